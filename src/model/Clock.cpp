@@ -1,0 +1,3 @@
+#include "model/Clock.h"
+
+Clock::~Clock() = default;

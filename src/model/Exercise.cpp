@@ -1,0 +1,127 @@
+#include "model/Exercise.h"
+
+#include "model/JsonFields.h"
+
+#include <QUuid>
+
+std::optional<QString> Exercise::effectiveUnit() const
+{
+    if (!unit) {
+        return std::nullopt;
+    }
+    const QString trimmed = unit->trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    return trimmed;
+}
+
+QString Exercise::amountText() const
+{
+    const QString amount = QString::number(amountPerAlert);
+    if (const auto u = effectiveUnit()) {
+        return amount + QLatin1Char(' ') + *u;
+    }
+    switch (kind) {
+    case Kind::reps:
+        return amount + QStringLiteral(" reps");
+    case Kind::duration:
+        return amount + QStringLiteral(" seconds");
+    case Kind::check:
+        return QStringLiteral("One check");
+    }
+    return amount;
+}
+
+QString Exercise::incrementText() const
+{
+    if (kind == Kind::check) {
+        return {};
+    }
+    const QString plus = QLatin1Char('+') + QString::number(amountPerAlert);
+    if (kind == Kind::duration && !effectiveUnit()) {
+        return plus + QLatin1Char('s');
+    }
+    return plus;
+}
+
+std::optional<QString> Exercise::validationError() const
+{
+    if (name.trimmed().isEmpty()) {
+        return QStringLiteral("Name can't be empty.");
+    }
+    if (amountPerAlert < 1) {
+        return QStringLiteral("Amount per alert must be at least 1.");
+    }
+    if (dailyGoal < amountPerAlert) {
+        return QStringLiteral("Daily goal must be \u2265 amount per alert.");
+    }
+    return std::nullopt;
+}
+
+QString Exercise::rawValue(Kind kind)
+{
+    switch (kind) {
+    case Kind::reps:
+        return QStringLiteral("reps");
+    case Kind::duration:
+        return QStringLiteral("duration");
+    case Kind::check:
+        return QStringLiteral("check");
+    }
+    return {};
+}
+
+std::optional<Exercise::Kind> Exercise::kindFromRawValue(const QString &raw)
+{
+    for (Kind kind : {Kind::reps, Kind::duration, Kind::check}) {
+        if (raw == rawValue(kind)) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+QString Exercise::newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QJsonObject Exercise::toJson() const
+{
+    QJsonObject object{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("kind"), rawValue(kind)},
+        {QStringLiteral("amountPerAlert"), amountPerAlert},
+        {QStringLiteral("dailyGoal"), dailyGoal},
+        {QStringLiteral("enabled"), enabled},
+    };
+    if (unit) {
+        object.insert(QStringLiteral("unit"), *unit);
+    }
+    return object;
+}
+
+std::optional<Exercise> Exercise::fromJson(const QJsonValue &value)
+{
+    if (!value.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject object = value.toObject();
+    const auto id = JsonFields::string(object, QStringLiteral("id"));
+    const auto name = JsonFields::string(object, QStringLiteral("name"));
+    const auto kindText = JsonFields::string(object, QStringLiteral("kind"));
+    const auto amount = JsonFields::integer(object, QStringLiteral("amountPerAlert"));
+    const auto goal = JsonFields::integer(object, QStringLiteral("dailyGoal"));
+    const auto enabled = JsonFields::boolean(object, QStringLiteral("enabled"));
+    const auto unit = JsonFields::optionalString(object, QStringLiteral("unit"));
+    if (!id || !name || !kindText || !amount || !goal || !enabled || !unit.ok) {
+        return std::nullopt;
+    }
+    const auto kind = kindFromRawValue(*kindText);
+    if (!kind) {
+        return std::nullopt;
+    }
+    return Exercise{*id, *name, *kind, *amount, *goal, *enabled, unit.value};
+}

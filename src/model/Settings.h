@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+/// The user's preferences, and the port and token of the event server.
+struct Settings
+{
+    enum class AlertIntensity { discreet, overlay };
+    enum class RotationStrategy { nextUncompleted, random };
+
+    bool globalEnabled = true;
+    qint64 cooldownMinutes = 10;
+    std::optional<QDateTime> snoozeUntil;
+    qint64 resetHour = 0;
+    AlertIntensity alertIntensity = AlertIntensity::discreet;
+    RotationStrategy rotationStrategy = RotationStrategy::nextUncompleted;
+    qint64 serverPort = 0;
+    QString serverToken;
+    std::optional<bool> soundEnabled;
+
+    bool operator==(const Settings &other) const = default;
+
+    /// Sounds are on unless the file says false; older files have no such member.
+    bool soundsOn() const { return soundEnabled.value_or(true); }
+
+    QJsonObject toJson() const;
+    static std::optional<Settings> fromJson(const QJsonValue &value);
+
+    static QString rawValue(AlertIntensity intensity);
+    static QString rawValue(RotationStrategy strategy);
+    static std::optional<AlertIntensity> alertIntensityFromRawValue(const QString &raw);
+    static std::optional<RotationStrategy> rotationStrategyFromRawValue(const QString &raw);
+};
