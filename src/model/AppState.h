@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
-
 #include <optional>
 
 /// The application's whole persisted state, the content of "state.json".

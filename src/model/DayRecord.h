@@ -3,7 +3,6 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
-
 #include <optional>
 
 /// One archived day, readable on its own: the goals and names of the activities enabled that day

@@ -2,13 +2,17 @@
 
 #include <QJsonObject>
 #include <QString>
-
 #include <optional>
 
 /// One activity the user does while the agent works (the interface says "activity").
 struct Exercise
 {
-    enum class Kind { reps, duration, check };
+    enum class Kind
+    {
+        reps,
+        duration,
+        check
+    };
 
     QString id;
     QString name;

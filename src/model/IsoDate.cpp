@@ -1,6 +1,5 @@
 #include "model/IsoDate.h"
 
-
 namespace IsoDate {
 
 QString format(const QDateTime &instant)

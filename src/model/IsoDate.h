@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <optional>
 
 /// The one date form of the state file: "2025-03-04T15:20:00Z", UTC, whole seconds. Qt's own

@@ -6,7 +6,6 @@
 #include <QJsonValue>
 #include <QMap>
 #include <QString>
-
 #include <optional>
 
 // Strict readers for the members of the state file. Each returns nothing when the member is

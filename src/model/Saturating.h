@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtGlobal>
-
 #include <limits>
 
 // Arithmetic on values read from the state file. A hand-edited file can hold any 64-bit value

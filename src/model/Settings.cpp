@@ -35,8 +35,7 @@ std::optional<Settings::AlertIntensity> Settings::alertIntensityFromRawValue(con
     return std::nullopt;
 }
 
-std::optional<Settings::RotationStrategy>
-Settings::rotationStrategyFromRawValue(const QString &raw)
+std::optional<Settings::RotationStrategy> Settings::rotationStrategyFromRawValue(const QString &raw)
 {
     for (auto value : {RotationStrategy::nextUncompleted, RotationStrategy::random}) {
         if (raw == rawValue(value)) {

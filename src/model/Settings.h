@@ -3,14 +3,21 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
-
 #include <optional>
 
 /// The user's preferences, and the port and token of the event server.
 struct Settings
 {
-    enum class AlertIntensity { discreet, overlay };
-    enum class RotationStrategy { nextUncompleted, random };
+    enum class AlertIntensity
+    {
+        discreet,
+        overlay
+    };
+    enum class RotationStrategy
+    {
+        nextUncompleted,
+        random
+    };
 
     bool globalEnabled = true;
     qint64 cooldownMinutes = 10;
