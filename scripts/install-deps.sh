@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-charts-dev libqt6svg6-dev libgl1-mesa-dev
     clang-format clang libclang-rt-14-dev
-    curl bash dash zsh
+    curl bash dash zsh tzdata python3
     xvfb xauth
 )
 
