@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+/// Connects Claude Code and Codex to the application: writes the companion script into the
+/// application folder and adds (or removes) the application's two hook entries in each detected
+/// agent's JSON configuration. Holds no state of its own; every call looks at the disk afresh and
+/// runs synchronously on the calling thread.
+class HookInstaller
+{
+public:
+    struct Result
+    {
+        bool claudeUpdated = false;
+        bool codexUpdated = false;
+        /// Codex runs new hooks only after the user trusts them with its "/hooks" command.
+        bool codexTrustRequired = false;
+        QStringList errors;
+
+        bool operator==(const Result &other) const = default;
+    };
+
+    /// What one agent's configuration holds of the application's entries.
+    struct AgentStatus
+    {
+        enum class Connection
+        {
+            notDetected,
+            disconnected, ///< no application entry for at least one of the two events
+            outdated,     ///< entries for both events, but some name another port, token or path
+            connected     ///< both events carry exactly the entry an install would write now
+        };
+
+        bool detected = false;
+        /// The file holds application entries for both "UserPromptSubmit" and "Stop".
+        bool installed = false;
+        /// Every application entry under both events is the one an install would write now.
+        bool current = false;
+        /// Why the file could not be inspected (unreadable, not JSON, ...); empty otherwise.
+        QString error;
+
+        Connection connection() const;
+        bool operator==(const AgentStatus &other) const = default;
+    };
+
+    struct Status
+    {
+        AgentStatus claudeCode;
+        AgentStatus codex;
+    };
+
+    /// Called with a configuration file's path after its new content has been prepared and right
+    /// before the installer checks that nobody changed the file meanwhile. Tests use it to race.
+    using BeforeReplaceHook = std::function<void(const QString &filePath)>;
+
+    /// How often an update starts over when the agent rewrites its file under our feet.
+    static constexpr int maxUpdateAttempts = 5;
+
+    /// `homePath` is the user's home folder, `appFolderPath` the application's folder inside
+    /// Application Support (the one that also holds the state file).
+    HookInstaller(QString homePath, QString appFolderPath);
+
+    bool isClaudeCodeDetected() const;
+    bool isCodexDetected() const;
+    QString scriptPath() const;
+    QString claudeSettingsPath() const;
+    QString codexHooksPath() const;
+
+    Result install(qint64 port, const QString &token) const;
+    Result uninstall() const;
+    /// Read-only: what each agent's file holds compared with an install of `port` and `token`.
+    Status status(qint64 port, const QString &token) const;
+
+    void setBeforeReplaceHook(BeforeReplaceHook hook);
+
+    /// The command line an agent runs for `event` ("start" or "stop").
+    QString commandLine(const QString &event, qint64 port, const QString &token) const;
+    static QString commandLine(const QString &event, qint64 port, const QString &token,
+                               const QString &scriptPath);
+
+    /// The companion script as built into the program.
+    static QByteArray builtInScript();
+    /// The companion script that an install writes: the shipped resource when it reads as UTF-8,
+    /// the built-in text otherwise.
+    static QByteArray scriptText();
+
+    /// True when `entry` is one of the application's hook entries (its "hooks" array holds an
+    /// object whose "command" string names the companion script).
+    static bool isApplicationEntry(const QJsonValue &entry);
+    static QJsonObject addingTransform(QJsonObject top, qint64 port, const QString &token,
+                                       const QString &scriptPath);
+    static QJsonObject removingTransform(QJsonObject top);
+
+    /// Empty when rewriting `json` (a document Qt parsed as an object) through QJsonDocument keeps
+    /// every value; otherwise a description of the first value that would change.
+    static QString unrepresentableValue(const QByteArray &json);
+
+private:
+    enum class WhenMissing
+    {
+        skip,
+        create
+    };
+    using Transform = std::function<QJsonObject(const QJsonObject &)>;
+
+    /// Empty on success, otherwise the description of the failure.
+    QString updateFile(const QString &path, WhenMissing whenMissing,
+                       const Transform &transform) const;
+    void writeScript(Result &result) const;
+    AgentStatus agentStatus(bool detected, const QString &path, qint64 port,
+                            const QString &token) const;
+
+    QString m_homePath;
+    QString m_appFolderPath;
+    BeforeReplaceHook m_beforeReplace;
+};
