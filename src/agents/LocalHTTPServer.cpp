@@ -1,0 +1,256 @@
+#include "agents/LocalHTTPServer.h"
+
+#include "agents/RequestRouter.h"
+
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+// One read per connection, of whatever the first delivery holds up to this many bytes.
+constexpr qint64 kMaxRequestBytes = 65536;
+// After an accept failure (typically too many open files) Qt stops accepting for good; this is
+// how long the listener rests before it tries again.
+constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
+
+// Diagnostic lines go to standard error as they are, one write each, so lines written from the
+// server's thread never interleave with others and a '%' in them is never taken as a format.
+void writeLogLine(QByteArray line)
+{
+    line += '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+/// The part of the server that lives on its own thread: the listener and every connection.
+class LocalHTTPServerWorker : public QObject
+{
+public:
+    explicit LocalHTTPServerWorker(LocalHTTPServer *owner) : m_owner(owner) {}
+
+    void listen();
+    void stopListening();
+    void shutdown();
+
+private:
+    void acceptPending(QTcpServer *listener);
+    void serve(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, QTimer *deadline);
+    void fail(const QString &reason);
+
+    // The owner outlives the worker: its destructor shuts the worker down and joins the thread.
+    LocalHTTPServer *const m_owner;
+    QTcpServer *m_listener = nullptr;
+    QSet<QTcpSocket *> m_sockets;
+};
+
+void LocalHTTPServerWorker::listen()
+{
+    stopListening();
+
+    const qint64 port = m_owner->m_port;
+    if (port < 0 || port > 65535) {
+        fail(QStringLiteral("the port is outside 0 to 65535"));
+        return;
+    }
+    auto *listener = new QTcpServer(this);
+    // Qt sets SO_REUSEADDR on listening sockets, so a restart on the same port binds at once.
+    if (!listener->listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
+        const QString reason = listener->errorString();
+        delete listener;
+        fail(reason);
+        return;
+    }
+    connect(listener, &QTcpServer::newConnection, this,
+            [this, listener] { acceptPending(listener); });
+    connect(listener, &QTcpServer::acceptError, listener, [listener] {
+        QTimer::singleShot(kAcceptRetryDelay, listener,
+                           [listener] { listener->resumeAccepting(); });
+    });
+    m_listener = listener;
+    m_owner->setListening(true, listener->serverPort(), QString());
+}
+
+void LocalHTTPServerWorker::fail(const QString &reason)
+{
+    writeLogLine("Brisklet: failed to start HTTP server on port " +
+                 QByteArray::number(m_owner->m_port) + ": " + reason.toUtf8());
+    m_owner->setListening(false, 0, reason);
+}
+
+void LocalHTTPServerWorker::stopListening()
+{
+    // Only the listener goes: connections it accepted are children of the worker and finish.
+    delete m_listener;
+    m_listener = nullptr;
+}
+
+void LocalHTTPServerWorker::shutdown()
+{
+    stopListening();
+    const QSet<QTcpSocket *> sockets = std::exchange(m_sockets, {});
+    for (QTcpSocket *socket : sockets) {
+        socket->disconnect(this);
+        delete socket;
+    }
+}
+
+void LocalHTTPServerWorker::acceptPending(QTcpServer *listener)
+{
+    while (QTcpSocket *socket = listener->nextPendingConnection()) {
+        // Accepted connections outlive a restart of the listener, so they belong to the worker.
+        socket->setParent(this);
+        if (m_sockets.size() >= LocalHTTPServer::maxOpenConnections) {
+            // Over the limit: closed at once, so silent peers cannot run the process out of
+            // descriptors. Well-behaved clients get through again once the idle ones time out.
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_sockets.insert(socket);
+        connect(socket, &QObject::destroyed, this,
+                [this, socket] { m_sockets.remove(static_cast<QTcpSocket *>(socket)); });
+        serve(socket);
+    }
+}
+
+void LocalHTTPServerWorker::serve(QTcpSocket *socket)
+{
+    // Qt reads no more than this from the kernel ahead of us, so one read sees at most 64 KiB.
+    socket->setReadBufferSize(kMaxRequestBytes);
+
+    // A peer that sends nothing in time is dropped without an answer; the same deadline bounds
+    // the flush of the answer to a peer that never takes it.
+    auto *deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    deadline->setInterval(m_owner->m_idleTimeout);
+    connect(deadline, &QTimer::timeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, this,
+            [this, socket, deadline] { answer(socket, deadline); });
+    deadline->start();
+}
+
+void LocalHTTPServerWorker::answer(QTcpSocket *socket, QTimer *deadline)
+{
+    // Exactly one read per connection: whatever arrives later is never looked at.
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    const QByteArray request = socket->read(kMaxRequestBytes);
+
+    const RequestRouter::Answer routed = RequestRouter::route(request, m_owner->m_token);
+    if (routed.event) {
+        writeLogLine("Brisklet: received agent event '" +
+                     LocalHTTPServer::rawValue(*routed.event).toUtf8() + "' on port " +
+                     QByteArray::number(m_owner->m_port));
+        m_owner->deliver(*routed.event);
+    }
+
+    socket->write(routed.responseBytes());
+    socket->flush();
+    socket->disconnectFromHost();
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        deadline->start();
+}
+
+QString LocalHTTPServer::rawValue(Event event)
+{
+    switch (event) {
+    case Event::start:
+        return QStringLiteral("start");
+    case Event::stop:
+        return QStringLiteral("stop");
+    }
+    return {};
+}
+
+LocalHTTPServer::LocalHTTPServer(qint64 port, QString token, QObject *parent)
+    : LocalHTTPServer(port, std::move(token), defaultIdleTimeout, parent)
+{}
+
+LocalHTTPServer::LocalHTTPServer(qint64 port, QString token, std::chrono::milliseconds idleTimeout,
+                                 QObject *parent)
+    : QObject(parent), m_port(port), m_token(std::move(token)), m_idleTimeout(idleTimeout),
+      m_lastError(QStringLiteral("not started")),
+      m_worker(std::make_unique<LocalHTTPServerWorker>(this))
+{
+    m_thread.setObjectName(QStringLiteral("com.brisklet.httpserver"));
+    m_worker->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+LocalHTTPServer::~LocalHTTPServer()
+{
+    LocalHTTPServerWorker *worker = m_worker.get();
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->shutdown(); }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    // Deleted here, after its thread has ended: it no longer holds a timer or a socket.
+    m_worker.reset();
+}
+
+void LocalHTTPServer::start()
+{
+    // Blocking, so that isListening() and lastError() tell the outcome as soon as start()
+    // returns; the server's thread never waits for this one, so this cannot dead-lock.
+    LocalHTTPServerWorker *worker = m_worker.get();
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->listen(); }, Qt::BlockingQueuedConnection);
+}
+
+void LocalHTTPServer::stop()
+{
+    LocalHTTPServerWorker *worker = m_worker.get();
+    QMetaObject::invokeMethod(
+        worker,
+        [this, worker] {
+            worker->stopListening();
+            setListening(false, 0, QStringLiteral("stopped"));
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+bool LocalHTTPServer::isListening() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_listening;
+}
+
+QString LocalHTTPServer::lastError() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_lastError;
+}
+
+quint16 LocalHTTPServer::listeningPort() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_boundPort;
+}
+
+void LocalHTTPServer::setListening(bool listening, quint16 boundPort, const QString &reason)
+{
+    QMutexLocker lock(&m_stateMutex);
+    m_listening = listening;
+    m_boundPort = boundPort;
+    m_lastError = reason;
+}
+
+void LocalHTTPServer::deliver(Event event)
+{
+    // Posted to this object's thread: events arrive in the order they were routed, and a queued
+    // delivery dies with this object if it is destroyed first.
+    QMetaObject::invokeMethod(
+        this, [this, event] { emit eventReceived(event); }, Qt::QueuedConnection);
+}

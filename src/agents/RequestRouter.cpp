@@ -1,0 +1,199 @@
+#include "agents/RequestRouter.h"
+
+#include <QStringView>
+
+namespace {
+
+constexpr QStringView kLineEnd = u"\r\n";
+constexpr QStringView kTokenHeader = u"x-brisklet-token:";
+
+// The blanks trimmed around the token value: tab and every Unicode space separator (Zs), which
+// is what the hook script's shell or an agent's configuration might leave there.
+bool isBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QStringView trimmedOfBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+// The first non-empty piece between CR LF pairs; a lone CR or LF is part of the line.
+QStringView requestLine(QStringView text)
+{
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype end = text.indexOf(kLineEnd, from);
+        if (end < 0)
+            end = text.size();
+        if (end > from)
+            return text.sliced(from, end - from);
+        from = end + kLineEnd.size();
+    }
+    return {};
+}
+
+// The first two words of the request line (split at U+0020 only, runs of spaces count as one);
+// false when there are fewer than two.
+bool methodAndPath(QStringView line, QStringView &method, QStringView &path)
+{
+    QStringView *words[] = {&method, &path};
+    int found = 0;
+    qsizetype i = 0;
+    while (found < 2) {
+        while (i < line.size() && line[i] == u' ')
+            ++i;
+        if (i == line.size())
+            return false;
+        const qsizetype start = i;
+        while (i < line.size() && line[i] != u' ')
+            ++i;
+        *words[found++] = line.sliced(start, i - start);
+    }
+    return true;
+}
+
+bool startsWithTokenHeader(QStringView piece)
+{
+    // Lower-casing never shrinks a character to nothing, so the first code points of the piece
+    // decide the prefix; lower-casing all of a 64 KiB line would only cost time. (The Kelvin sign
+    // does lower-case to an ASCII 'k', which is why this is not a plain ASCII comparison.)
+    const qsizetype window = kTokenHeader.size() * 2 + 2;
+    return piece.left(window).toString().toLower().startsWith(kTokenHeader);
+}
+
+bool hasValidToken(QStringView text, const QString &token)
+{
+    qsizetype from = 0;
+    for (;;) {
+        qsizetype end = text.indexOf(kLineEnd, from);
+        const bool last = end < 0;
+        if (last)
+            end = text.size();
+        const QStringView piece = text.sliced(from, end - from);
+        if (startsWithTokenHeader(piece)) {
+            // Only the first token line counts: a later right one never rescues a wrong one.
+            const QStringView value = trimmedOfBlanks(piece.sliced(piece.indexOf(u':') + 1));
+            return RequestRouter::tokensEqual(value.toUtf8(), token.toUtf8());
+        }
+        if (last)
+            return false;
+        from = end + kLineEnd.size();
+    }
+}
+
+RequestRouter::Answer answer(const char *status, const char *body,
+                             std::optional<LocalHTTPServer::Event> event = std::nullopt)
+{
+    return {QByteArray(status), QByteArray(body), event};
+}
+
+} // namespace
+
+RequestRouter::Answer RequestRouter::route(QByteArrayView request, const QString &token)
+{
+    QString text;
+    if (isValidUtf8(request)) {
+        // A leading byte-order mark is a signature of the encoding, not part of the text.
+        if (request.startsWith("\xEF\xBB\xBF"))
+            request = request.sliced(3);
+        text = QString::fromUtf8(request);
+    }
+
+    QStringView method;
+    QStringView path;
+    if (!methodAndPath(requestLine(text), method, path))
+        return answer("400 Bad Request", "bad request");
+    if (method == u"GET" && path == u"/health")
+        return answer("200 OK", "ok");
+    if (method == u"POST" && (path == u"/event/start" || path == u"/event/stop")) {
+        if (!hasValidToken(text, token))
+            return answer("401 Unauthorized", "unauthorized");
+        return answer("200 OK", "ok",
+                      path.endsWith(u"start") ? LocalHTTPServer::Event::start
+                                              : LocalHTTPServer::Event::stop);
+    }
+    return answer("404 Not Found", "not found");
+}
+
+QByteArray RequestRouter::responseBytes(QByteArrayView status, QByteArrayView body)
+{
+    QByteArray bytes;
+    bytes.reserve(100 + status.size() + body.size());
+    bytes += "HTTP/1.1 ";
+    bytes += status;
+    bytes += "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: ";
+    bytes += QByteArray::number(body.size());
+    bytes += "\r\nConnection: close\r\n\r\n";
+    bytes += body;
+    return bytes;
+}
+
+bool RequestRouter::isValidUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        // Well-formed sequences (Unicode table 3-7): the second byte's range depends on the
+        // first so that overlong forms, surrogates and values past U+10FFFF are refused.
+        qsizetype length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            if (b == 0xE0)
+                low = 0xA0;
+            else if (b == 0xED)
+                high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            if (b == 0xF0)
+                low = 0x90;
+            else if (b == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i < length)
+            return false;
+        if (p[i + 1] < low || p[i + 1] > high)
+            return false;
+        for (qsizetype k = 2; k < length; ++k) {
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+bool RequestRouter::tokensEqual(QByteArrayView candidate, QByteArrayView secret)
+{
+    // Walk every byte the peer sent and fold all differences together: no early exit, and a
+    // length mismatch is folded in rather than returned early, so the time says nothing about
+    // how much of the token a guess got right.
+    const qsizetype n = candidate.size();
+    const qsizetype m = secret.size();
+    unsigned difference = n == m ? 0u : 1u;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(candidate[i]);
+        const auto s = m > 0 ? static_cast<unsigned char>(secret[i % m]) : 0u;
+        difference |= c ^ s;
+    }
+    return difference == 0;
+}
