@@ -1,0 +1,3 @@
+#include "engine/SoundCue.h"
+
+SoundCue::~SoundCue() = default;

@@ -1,0 +1,3 @@
+#include "engine/SoundOutput.h"
+
+SoundOutput::~SoundOutput() = default;
