@@ -44,12 +44,14 @@ private:
     void acceptPending(QTcpServer *listener);
     void serve(QTcpSocket *socket);
     void answer(QTcpSocket *socket, QTimer *deadline);
+    void finish(QTcpSocket *socket, QTimer *deadline);
     void fail(const QString &reason);
 
     // The owner outlives the worker: its destructor shuts the worker down and joins the thread.
     LocalHTTPServer *const m_owner;
     QTcpServer *m_listener = nullptr;
-    QSet<QTcpSocket *> m_sockets;
+    // Connections whose descriptor is still open; what the connection limit counts.
+    QSet<QTcpSocket *> m_open;
 };
 
 void LocalHTTPServerWorker::listen()
@@ -96,7 +98,10 @@ void LocalHTTPServerWorker::stopListening()
 void LocalHTTPServerWorker::shutdown()
 {
     stopListening();
-    const QSet<QTcpSocket *> sockets = std::exchange(m_sockets, {});
+    m_open.clear();
+    // Every connection, open or waiting for its deferred deletion, is a child of the worker;
+    // deleting them here, on their own thread, also stops their timers where they run.
+    const auto sockets = findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
     for (QTcpSocket *socket : sockets) {
         socket->disconnect(this);
         delete socket;
@@ -108,16 +113,14 @@ void LocalHTTPServerWorker::acceptPending(QTcpServer *listener)
     while (QTcpSocket *socket = listener->nextPendingConnection()) {
         // Accepted connections outlive a restart of the listener, so they belong to the worker.
         socket->setParent(this);
-        if (m_sockets.size() >= LocalHTTPServer::maxOpenConnections) {
+        if (m_open.size() >= LocalHTTPServer::maxOpenConnections) {
             // Over the limit: closed at once, so silent peers cannot run the process out of
             // descriptors. Well-behaved clients get through again once the idle ones time out.
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        m_sockets.insert(socket);
-        connect(socket, &QObject::destroyed, this,
-                [this, socket] { m_sockets.remove(static_cast<QTcpSocket *>(socket)); });
+        m_open.insert(socket);
         serve(socket);
     }
 }
@@ -132,11 +135,12 @@ void LocalHTTPServerWorker::serve(QTcpSocket *socket)
     auto *deadline = new QTimer(socket);
     deadline->setSingleShot(true);
     deadline->setInterval(m_owner->m_idleTimeout);
-    connect(deadline, &QTimer::timeout, socket, [socket] {
+    connect(deadline, &QTimer::timeout, this, [this, socket, deadline] {
         socket->abort();
-        socket->deleteLater();
+        finish(socket, deadline);
     });
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::disconnected, this,
+            [this, socket, deadline] { finish(socket, deadline); });
     connect(socket, &QTcpSocket::readyRead, this,
             [this, socket, deadline] { answer(socket, deadline); });
     deadline->start();
@@ -161,6 +165,14 @@ void LocalHTTPServerWorker::answer(QTcpSocket *socket, QTimer *deadline)
     socket->disconnectFromHost();
     if (socket->state() != QAbstractSocket::UnconnectedState)
         deadline->start();
+}
+
+void LocalHTTPServerWorker::finish(QTcpSocket *socket, QTimer *deadline)
+{
+    // Counted as closed as soon as its descriptor is, not when the object goes later.
+    m_open.remove(socket);
+    deadline->stop();
+    socket->deleteLater();
 }
 
 QString LocalHTTPServer::rawValue(Event event)

@@ -1,5 +1,6 @@
 #include "agents/RequestRouter.h"
 
+#include <QStringDecoder>
 #include <QStringView>
 
 namespace {
@@ -101,10 +102,13 @@ RequestRouter::Answer RequestRouter::route(QByteArrayView request, const QString
 {
     QString text;
     if (isValidUtf8(request)) {
-        // A leading byte-order mark is a signature of the encoding, not part of the text.
+        // A leading byte-order mark is a signature of the encoding, not part of the text; only
+        // the first one is (the decoder is told to keep any further one as a character).
         if (request.startsWith("\xEF\xBB\xBF"))
             request = request.sliced(3);
-        text = QString::fromUtf8(request);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                         QStringDecoder::Flag::ConvertInitialBom);
+        text = decoder.decode(request);
     }
 
     QStringView method;

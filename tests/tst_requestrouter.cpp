@@ -1,0 +1,263 @@
+#include "agents/RequestRouter.h"
+
+#include <QTest>
+
+namespace {
+
+using Event = LocalHTTPServer::Event;
+constexpr int kNoEvent = -1;
+const QString kToken = QStringLiteral("s3cret-t\u00f6ken");
+
+QByteArray request(const char *path, const QByteArray &headers)
+{
+    return QByteArray("POST ") + path + " HTTP/1.1\r\nHost: 127.0.0.1:51888\r\n" + headers + "\r\n";
+}
+
+QByteArray withToken(const char *path)
+{
+    return request(path, "X-Brisklet-Token: " + kToken.toUtf8() + "\r\n");
+}
+
+} // namespace
+
+class TestRequestRouter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void routes_data();
+    void routes();
+    void exactResponses_data();
+    void exactResponses();
+    void healthAnswerIsTheHundredBytes();
+    void tokenComparison_data();
+    void tokenComparison();
+};
+
+void TestRequestRouter::routes_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<int>("event");
+
+    const QByteArray ok = "200 OK";
+    const QByteArray bad = "400 Bad Request";
+    const QByteArray unauthorised = "401 Unauthorized";
+    const QByteArray notFound = "404 Not Found";
+    const QByteArray tokenLine = "X-Brisklet-Token: " + kToken.toUtf8() + "\r\n";
+    const QByteArray huge(60000, 'a');
+
+    // Routes and methods.
+    QTest::newRow("health") << QByteArray("GET /health HTTP/1.1\r\nHost: x\r\n\r\n") << kToken << ok
+                            << kNoEvent;
+    QTest::newRow("health ignores a wrong token")
+        << QByteArray("GET /health HTTP/1.1\r\nX-Brisklet-Token: nope\r\n\r\n") << kToken << ok
+        << kNoEvent;
+    QTest::newRow("health without version")
+        << QByteArray("GET /health") << kToken << ok << kNoEvent;
+    QTest::newRow("start") << withToken("/event/start") << kToken << ok << int(Event::start);
+    QTest::newRow("stop") << withToken("/event/stop") << kToken << ok << int(Event::stop);
+    QTest::newRow("GET event") << QByteArray("GET /event/start HTTP/1.1\r\n" + tokenLine) << kToken
+                               << notFound << kNoEvent;
+    QTest::newRow("POST health") << withToken("/health") << kToken << notFound << kNoEvent;
+    QTest::newRow("HEAD health") << QByteArray("HEAD /health HTTP/1.1\r\n\r\n") << kToken
+                                 << notFound << kNoEvent;
+    QTest::newRow("lower-case method")
+        << QByteArray("get /health HTTP/1.1\r\n\r\n") << kToken << notFound << kNoEvent;
+    QTest::newRow("query string") << withToken("/event/start?agent=claude") << kToken << notFound
+                                  << kNoEvent;
+    QTest::newRow("trailing slash") << withToken("/event/start/") << kToken << notFound << kNoEvent;
+    QTest::newRow("path case") << withToken("/Event/Start") << kToken << notFound << kNoEvent;
+    QTest::newRow("unknown path") << withToken("/event/pause") << kToken << notFound << kNoEvent;
+    QTest::newRow("NUL in path") << QByteArray("GET /health\0 HTTP/1.1\r\n\r\n", 25) << kToken
+                                 << notFound << kNoEvent;
+
+    // Splitting the request line.
+    QTest::newRow("runs of spaces")
+        << QByteArray("POST    /event/stop    HTTP/1.1\r\n" + tokenLine + "\r\n") << kToken << ok
+        << int(Event::stop);
+    QTest::newRow("leading spaces")
+        << QByteArray("   GET /health\r\n\r\n") << kToken << ok << kNoEvent;
+    QTest::newRow("tab is no word break")
+        << QByteArray("GET\t/health HTTP/1.1\r\n\r\n") << kToken << notFound << kNoEvent;
+    QTest::newRow("one word") << QByteArray("GET\r\nHost: x\r\n\r\n") << kToken << bad << kNoEvent;
+    QTest::newRow("spaces only") << QByteArray("     \r\nGET /health\r\n") << kToken << bad
+                                 << kNoEvent;
+    QTest::newRow("empty") << QByteArray() << kToken << bad << kNoEvent;
+    QTest::newRow("only line ends") << QByteArray("\r\n\r\n\r\n") << kToken << bad << kNoEvent;
+    QTest::newRow("leading CRLFCRLF")
+        << QByteArray("\r\n\r\nGET /health HTTP/1.1\r\n\r\n") << kToken << ok << kNoEvent;
+    QTest::newRow("lone LF is no line end")
+        << QByteArray("GET\n/health HTTP/1.1\r\n\r\n") << kToken << notFound << kNoEvent;
+    QTest::newRow("lone LF one word")
+        << QByteArray("GET\n/health\r\n\r\n") << kToken << bad << kNoEvent;
+    QTest::newRow("lone CR is no line end")
+        << QByteArray("GET /health\rHost: x\r\n\r\n") << kToken << notFound << kNoEvent;
+    QTest::newRow("leading LF") << QByteArray("\nGET /health\r\n\r\n") << kToken << notFound
+                                << kNoEvent;
+
+    // Text encoding.
+    QTest::newRow("invalid UTF-8")
+        << QByteArray("GET /health HTTP/1.1\r\nX-Junk: \xff\r\n\r\n") << kToken << bad << kNoEvent;
+    QTest::newRow("overlong slash")
+        << QByteArray("GET \xc0\xafhealth\r\n\r\n") << kToken << bad << kNoEvent;
+    QTest::newRow("encoded surrogate")
+        << QByteArray("GET /health\r\nX: \xed\xa0\x80\r\n\r\n") << kToken << bad << kNoEvent;
+    QTest::newRow("past U+10FFFF")
+        << QByteArray("GET /health\r\nX: \xf4\x90\x80\x80\r\n\r\n") << kToken << bad << kNoEvent;
+    QTest::newRow("truncated sequence")
+        << QByteArray("GET /health\r\nX: \xe2\x82") << kToken << bad << kNoEvent;
+    QTest::newRow("non-ASCII header")
+        << QByteArray("GET /health\r\nX-Who: Zo\xc3\xab\r\n\r\n") << kToken << ok << kNoEvent;
+    QTest::newRow("one BOM is dropped")
+        << QByteArray("\xef\xbb\xbfGET /health\r\n\r\n") << kToken << ok << kNoEvent;
+    QTest::newRow("second BOM stays") << QByteArray("\xef\xbb\xbf\xef\xbb\xbfGET /health\r\n\r\n")
+                                      << kToken << notFound << kNoEvent;
+
+    // The token header.
+    QTest::newRow("name in mixed case")
+        << request("/event/start", "x-BrIsKlEt-tOkEn: " + kToken.toUtf8() + "\r\n") << kToken << ok
+        << int(Event::start);
+    QTest::newRow("Kelvin sign lower-cases to k")
+        << request("/event/start", "X-BRIS\xe2\x84\xaaLET-TOKEN: " + kToken.toUtf8() + "\r\n")
+        << kToken << ok << int(Event::start);
+    QTest::newRow("no blank after colon")
+        << request("/event/start", "X-Brisklet-Token:" + kToken.toUtf8() + "\r\n") << kToken << ok
+        << int(Event::start);
+    QTest::newRow("blanks around value")
+        << request("/event/stop", "X-Brisklet-Token: \t\xc2\xa0" + kToken.toUtf8() +
+                                      " \xe3\x80\x80\xe2\x80\x8a\t\r\n")
+        << kToken << ok << int(Event::stop);
+    QTest::newRow("blank before colon")
+        << request("/event/start", "X-Brisklet-Token : " + kToken.toUtf8() + "\r\n") << kToken
+        << unauthorised << kNoEvent;
+    QTest::newRow("blank before name")
+        << request("/event/start", " X-Brisklet-Token: " + kToken.toUtf8() + "\r\n") << kToken
+        << unauthorised << kNoEvent;
+    QTest::newRow("first of two wrong")
+        << request("/event/start", "X-Brisklet-Token: wrong\r\n" + tokenLine) << kToken
+        << unauthorised << kNoEvent;
+    QTest::newRow("first of two right")
+        << request("/event/start", tokenLine + "X-Brisklet-Token: wrong\r\n") << kToken << ok
+        << int(Event::start);
+    QTest::newRow("value case differs")
+        << request("/event/start", "X-Brisklet-Token: " + kToken.toUpper().toUtf8() + "\r\n")
+        << kToken << unauthorised << kNoEvent;
+    QTest::newRow("value is a prefix")
+        << request("/event/start", "X-Brisklet-Token: " + kToken.chopped(1).toUtf8() + "\r\n")
+        << kToken << unauthorised << kNoEvent;
+    QTest::newRow("value is longer")
+        << request("/event/start", "X-Brisklet-Token: " + kToken.toUtf8() + "x\r\n") << kToken
+        << unauthorised << kNoEvent;
+    QTest::newRow("lone LF ends no value")
+        << request("/event/start", "X-Brisklet-Token: " + kToken.toUtf8() + "\nX-More: 1\r\n")
+        << kToken << unauthorised << kNoEvent;
+    QTest::newRow("no token header")
+        << request("/event/start", "") << kToken << unauthorised << kNoEvent;
+    QTest::newRow("empty value, empty token") << request("/event/start", "X-Brisklet-Token:  \r\n")
+                                              << QString() << ok << int(Event::start);
+    QTest::newRow("empty value, token set")
+        << request("/event/start", "X-Brisklet-Token: \r\n") << kToken << unauthorised << kNoEvent;
+    QTest::newRow("no header, empty token")
+        << request("/event/start", "") << QString() << unauthorised << kNoEvent;
+    QTest::newRow("token in the body")
+        << QByteArray("POST /event/start HTTP/1.1\r\nContent-Length: 40\r\n\r\n" + tokenLine)
+        << kToken << ok << int(Event::start);
+    QTest::newRow("token after 60 KB header")
+        << request("/event/stop", "X-Pad: " + huge + "\r\n" + tokenLine) << kToken << ok
+        << int(Event::stop);
+    QTest::newRow("token cut off by the read")
+        << QByteArray("POST /event/start HTTP/1.1\r\nHost: x\r\nX-Brisk") << kToken << unauthorised
+        << kNoEvent;
+
+    // What the fuzzer turned up (a leading BOM before a one-space request line).
+    QTest::newRow("fuzz: BOM then words")
+        << QByteArray::fromBase64("77u/IFRvay0zZjlhX8OpWiAvZXZlbm9rLTNmOW9rLTNmOWFfw6laCg==")
+        << kToken << notFound << kNoEvent;
+}
+
+void TestRequestRouter::routes()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QString, token);
+    QFETCH(QByteArray, status);
+    QFETCH(int, event);
+
+    const RequestRouter::Answer answer = RequestRouter::route(request, token);
+    QCOMPARE(answer.status, status);
+    QCOMPARE(answer.event.has_value(), event != kNoEvent);
+    if (answer.event)
+        QCOMPARE(int(*answer.event), event);
+}
+
+void TestRequestRouter::exactResponses_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("wire");
+
+    QTest::newRow("ok, 2") << withToken("/event/start")
+                           << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/plain; "
+                                         "charset=utf-8\r\nContent-Length: 2\r\nConnection: "
+                                         "close\r\n\r\nok");
+    QTest::newRow("bad request, 11")
+        << QByteArray("x")
+        << QByteArray("HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; "
+                      "charset=utf-8\r\nContent-Length: 11\r\nConnection: "
+                      "close\r\n\r\nbad request");
+    QTest::newRow("not found, 9") << QByteArray("GET /")
+                                  << QByteArray(
+                                         "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain; "
+                                         "charset=utf-8\r\nContent-Length: 9\r\nConnection: "
+                                         "close\r\n\r\nnot found");
+    QTest::newRow("unauthorized, 12")
+        << request("/event/stop", "")
+        << QByteArray(
+               "HTTP/1.1 401 Unauthorized\r\nContent-Type: text/plain; "
+               "charset=utf-8\r\nContent-Length: 12\r\nConnection: close\r\n\r\nunauthorized");
+}
+
+void TestRequestRouter::exactResponses()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, wire);
+    QCOMPARE(RequestRouter::route(request, kToken).responseBytes(), wire);
+}
+
+void TestRequestRouter::healthAnswerIsTheHundredBytes()
+{
+    const QByteArray wire =
+        RequestRouter::route("GET /health HTTP/1.1\r\n\r\n", kToken).responseBytes();
+    QCOMPARE(wire.size(), 100);
+    QCOMPARE(wire, QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                              "Content-Length: 2\r\nConnection: close\r\n\r\nok"));
+}
+
+void TestRequestRouter::tokenComparison_data()
+{
+    QTest::addColumn<QByteArray>("candidate");
+    QTest::addColumn<QByteArray>("secret");
+    QTest::addColumn<bool>("equal");
+
+    QTest::newRow("same") << QByteArray("abc123") << QByteArray("abc123") << true;
+    QTest::newRow("first byte") << QByteArray("Xbc123") << QByteArray("abc123") << false;
+    QTest::newRow("last byte") << QByteArray("abc12X") << QByteArray("abc123") << false;
+    QTest::newRow("shorter") << QByteArray("abc") << QByteArray("abc123") << false;
+    QTest::newRow("longer") << QByteArray("abc123abc") << QByteArray("abc123") << false;
+    QTest::newRow("repeats the secret") << QByteArray("abcabc") << QByteArray("abc") << false;
+    QTest::newRow("both empty") << QByteArray() << QByteArray() << true;
+    QTest::newRow("empty candidate") << QByteArray() << QByteArray("abc") << false;
+    QTest::newRow("empty secret") << QByteArray("abc") << QByteArray() << false;
+    QTest::newRow("NUL against empty") << QByteArray(1, '\0') << QByteArray() << false;
+}
+
+void TestRequestRouter::tokenComparison()
+{
+    QFETCH(QByteArray, candidate);
+    QFETCH(QByteArray, secret);
+    QFETCH(bool, equal);
+    QCOMPARE(RequestRouter::tokensEqual(candidate, secret), equal);
+}
+
+QTEST_APPLESS_MAIN(TestRequestRouter)
+#include "tst_requestrouter.moc"
