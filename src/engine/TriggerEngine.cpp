@@ -20,7 +20,8 @@ constexpr qint64 millisecondsPerMinute = 60'000;
 } // namespace
 
 TriggerEngine::TriggerEngine(Store &store, QObject *parent)
-    : QObject(parent), m_store(store), m_globalEnabled(store.state().settings.globalEnabled)
+    : QObject(parent), m_store(store), m_globalEnabled(store.state().settings.globalEnabled),
+      m_tickTimer(this)
 {
     refreshPhase();
 
