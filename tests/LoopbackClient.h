@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDir>
-
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -41,7 +40,8 @@ inline bool sendAll(int fd, QByteArrayView bytes)
 {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(fd, bytes.data() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -104,7 +104,7 @@ inline int openDescriptors()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot).size()) - 1;
 }
 
-inline QByteArray eventRequest(QByteArrayView event, QByteArrayView token)
+inline QByteArray eventRequest(const QByteArray &event, const QByteArray &token)
 {
     return QByteArray("POST /event/") + event + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
            "User-Agent: curl/7.88.1\r\nAccept: */*\r\nX-Brisklet-Token: " + token +
@@ -114,11 +114,72 @@ inline QByteArray eventRequest(QByteArrayView event, QByteArrayView token)
 inline const QByteArray healthRequest =
     "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: curl/7.88.1\r\nAccept: */*\r\n\r\n";
 
-inline QByteArray answerBytes(QByteArrayView status, QByteArrayView body)
+inline QByteArray answerBytes(const QByteArray &status, const QByteArray &body)
 {
     return QByteArray("HTTP/1.1 ") + status +
            "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
+
+} // namespace loopback
+
+#include <QFile>
+#include <cstdio>
+#include <fcntl.h>
+
+namespace loopback {
+
+/// Sends everything written to standard error (descriptor 2) into a scratch file until
+/// destroyed, so a test can read the server's diagnostic lines exactly as written.
+class CapturedStderr
+{
+public:
+    CapturedStderr()
+    {
+        std::fflush(stderr);
+        char path[] = "/tmp/brisklet-stderr-XXXXXX";
+        m_file = ::mkstemp(path);
+        ::unlink(path);
+        m_saved = ::dup(2);
+        ::dup2(m_file, 2);
+    }
+    ~CapturedStderr()
+    {
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        ::close(m_file);
+    }
+    CapturedStderr(const CapturedStderr &) = delete;
+    CapturedStderr &operator=(const CapturedStderr &) = delete;
+
+    /// Everything written so far.
+    QByteArray text() const
+    {
+        std::fflush(stderr);
+        QByteArray all;
+        char buffer[65536];
+        off_t offset = 0;
+        for (;;) {
+            const ssize_t n = ::pread(m_file, buffer, sizeof buffer, offset);
+            if (n <= 0)
+                return all;
+            all.append(buffer, n);
+            offset += n;
+        }
+    }
+    /// The lines written so far, without their line ends.
+    QList<QByteArray> lines() const
+    {
+        QList<QByteArray> all = text().split('\n');
+        if (!all.isEmpty() && all.last().isEmpty())
+            all.removeLast();
+        return all;
+    }
+
+private:
+    int m_file = -1;
+    int m_saved = -1;
+};
 
 } // namespace loopback

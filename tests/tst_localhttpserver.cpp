@@ -1,0 +1,335 @@
+#include "LoopbackClient.h"
+#include "agents/LocalHTTPServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTest>
+#include <future>
+#include <limits>
+#include <thread>
+
+using namespace std::chrono_literals;
+using Event = LocalHTTPServer::Event;
+
+namespace {
+
+const QString kToken = QStringLiteral("0f3c9a7e-token");
+const QByteArray kOk = loopback::answerBytes("200 OK", "ok");
+
+// A port nobody listens on right now (the system's choice for a listener that is closed again).
+quint16 freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+// Listening sockets on 127.0.0.1 at `port`, as the kernel lists them.
+int listenersOn(quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray local =
+        "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    int count = 0;
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields[1] == local && fields[3] == "0A")
+            ++count;
+    }
+    return count;
+}
+
+bool threadNamed(const QByteArray &name)
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            return true;
+    }
+    return false;
+}
+
+QList<QByteArray> serverLines(const loopback::CapturedStderr &captured)
+{
+    QList<QByteArray> lines = captured.lines();
+    lines.removeIf([](const QByteArray &line) { return !line.startsWith("Brisklet: "); });
+    return lines;
+}
+
+QByteArray receivedLine(const char *event, quint16 port)
+{
+    return QByteArray("Brisklet: received agent event '") + event + "' on port " +
+           QByteArray::number(port);
+}
+
+// Records every event with the thread it arrived on.
+struct Recorder
+{
+    explicit Recorder(LocalHTTPServer &server)
+    {
+        QObject::connect(&server, &LocalHTTPServer::eventReceived, &server, [this](Event event) {
+            events.append(event);
+            onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
+        });
+    }
+    QList<Event> events;
+    bool onMainThread = true;
+};
+
+} // namespace
+
+class TestLocalHTTPServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answersOverTheSocket_data();
+    void answersOverTheSocket();
+    void eventsArriveInOrderOnTheMainThread();
+    void eventWithoutReceiverIsAnsweredAndLogged();
+    void startTwiceKeepsOneListener();
+    void portTakenIsReported();
+    void portOutOfRangeIsReported_data();
+    void portOutOfRangeIsReported();
+    void silentConnectionIsClosed();
+    void connectionLimit();
+    void answersWhileTheMainThreadIsBlocked();
+    void destroyedWithOpenConnections();
+};
+
+void TestLocalHTTPServer::answersOverTheSocket_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("isEvent");
+
+    QTest::newRow("health") << loopback::healthRequest << kOk << false;
+    QTest::newRow("start") << loopback::eventRequest("start", kToken.toUtf8()) << kOk << true;
+    QTest::newRow("wrong token") << loopback::eventRequest("start", "0f3c9a7e-tokeN")
+                                 << loopback::answerBytes("401 Unauthorized", "unauthorized")
+                                 << false;
+    QTest::newRow("no token") << QByteArray("POST /event/stop HTTP/1.1\r\nHost: x\r\n\r\n")
+                              << loopback::answerBytes("401 Unauthorized", "unauthorized") << false;
+    QTest::newRow("unknown path") << QByteArray("GET /favicon.ico HTTP/1.1\r\n\r\n")
+                                  << loopback::answerBytes("404 Not Found", "not found") << false;
+    QTest::newRow("not UTF-8") << QByteArray("GET /health HTTP/1.1\r\nX: \xfe\r\n\r\n")
+                               << loopback::answerBytes("400 Bad Request", "bad request") << false;
+}
+
+void TestLocalHTTPServer::answersOverTheSocket()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, isEvent);
+
+    loopback::CapturedStderr captured;
+    LocalHTTPServer server(0, kToken);
+    Recorder recorder(server);
+    server.start();
+    QVERIFY(server.isListening());
+    QVERIFY(server.lastError().isEmpty());
+    QVERIFY(server.listeningPort() != 0);
+
+    QCOMPARE(loopback::exchange(server.listeningPort(), request), answer);
+    QVERIFY(threadNamed("com.brisklet.ht")); // the kernel keeps 15 characters of the name
+
+    // The event, if any, was posted before the answer went out.
+    QCoreApplication::processEvents();
+    QCOMPARE(recorder.events.size(), isEvent ? 1 : 0);
+    QCOMPARE(serverLines(captured).size(), isEvent ? 1 : 0);
+}
+
+void TestLocalHTTPServer::eventsArriveInOrderOnTheMainThread()
+{
+    const quint16 port = freePort();
+    loopback::CapturedStderr captured;
+    LocalHTTPServer server(port, kToken);
+    Recorder recorder(server);
+    server.start();
+    QCOMPARE(server.listeningPort(), port);
+
+    const QList<Event> sent = {Event::start, Event::stop,  Event::stop,
+                               Event::start, Event::start, Event::stop};
+    QList<QByteArray> expectedLines;
+    for (Event event : sent) {
+        const QByteArray raw = LocalHTTPServer::rawValue(event).toUtf8();
+        QCOMPARE(loopback::exchange(port, loopback::eventRequest(raw, kToken.toUtf8())), kOk);
+        expectedLines.append(receivedLine(raw.constData(), port));
+    }
+    QTRY_COMPARE(recorder.events, sent);
+    QVERIFY(recorder.onMainThread);
+    QCOMPARE(serverLines(captured), expectedLines);
+}
+
+void TestLocalHTTPServer::eventWithoutReceiverIsAnsweredAndLogged()
+{
+    const quint16 port = freePort();
+    loopback::CapturedStderr captured;
+    LocalHTTPServer server(port, kToken);
+    server.start();
+    QCOMPARE(loopback::exchange(port, loopback::eventRequest("stop", kToken.toUtf8())), kOk);
+    QCoreApplication::processEvents();
+    QCOMPARE(serverLines(captured), QList<QByteArray>{receivedLine("stop", port)});
+}
+
+void TestLocalHTTPServer::startTwiceKeepsOneListener()
+{
+    const quint16 port = freePort();
+    LocalHTTPServer server(port, kToken);
+    QCOMPARE(server.lastError(), QStringLiteral("not started"));
+    server.start();
+    server.start();
+    QVERIFY(server.isListening());
+    QCOMPARE(listenersOn(port), 1);
+    QCOMPARE(loopback::exchange(port, loopback::healthRequest), kOk);
+
+    server.stop();
+    QVERIFY(!server.isListening());
+    QCOMPARE(server.lastError(), QStringLiteral("stopped"));
+    QCOMPARE(listenersOn(port), 0);
+    QCOMPARE(loopback::connectTo(port), -1);
+
+    server.start();
+    QCOMPARE(listenersOn(port), 1);
+    QCOMPARE(loopback::exchange(port, loopback::healthRequest), kOk);
+}
+
+void TestLocalHTTPServer::portTakenIsReported()
+{
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = holder.serverPort();
+
+    loopback::CapturedStderr captured;
+    LocalHTTPServer server(port, kToken);
+    server.start();
+    QVERIFY(!server.isListening());
+    QVERIFY(!server.lastError().isEmpty());
+    QCOMPARE(server.listeningPort(), quint16(0));
+    QCOMPARE(serverLines(captured),
+             QList<QByteArray>{"Brisklet: failed to start HTTP server on port " +
+                               QByteArray::number(port) + ": " + server.lastError().toUtf8()});
+}
+
+void TestLocalHTTPServer::portOutOfRangeIsReported_data()
+{
+    QTest::addColumn<qint64>("port");
+    QTest::newRow("-1") << qint64(-1);
+    QTest::newRow("65536") << qint64(65536);
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max();
+    QTest::newRow("smallest") << std::numeric_limits<qint64>::min();
+}
+
+void TestLocalHTTPServer::portOutOfRangeIsReported()
+{
+    QFETCH(qint64, port);
+    loopback::CapturedStderr captured;
+    LocalHTTPServer server(port, kToken);
+    server.start();
+    QVERIFY(!server.isListening());
+    QCOMPARE(server.lastError(), QStringLiteral("the port is outside 0 to 65535"));
+    QCOMPARE(serverLines(captured),
+             QList<QByteArray>{"Brisklet: failed to start HTTP server on port " +
+                               QByteArray::number(port) + ": the port is outside 0 to 65535"});
+}
+
+void TestLocalHTTPServer::silentConnectionIsClosed()
+{
+    LocalHTTPServer server(0, kToken, 300ms);
+    server.start();
+    const quint16 port = server.listeningPort();
+
+    const int silent = loopback::connectTo(port);
+    QVERIFY(silent >= 0);
+    QElapsedTimer clock;
+    clock.start();
+    bool closed = false;
+    QCOMPARE(loopback::readUntilClosed(silent, 10s, &closed), QByteArray());
+    QVERIFY(closed);
+    QVERIFY2(clock.elapsed() >= 200, "closed before its time limit");
+    ::close(silent);
+
+    // A client that is slow but within the limit is answered as usual.
+    const int slow = loopback::connectTo(port);
+    QVERIFY(slow >= 0);
+    std::this_thread::sleep_for(50ms);
+    QVERIFY(loopback::sendAll(slow, loopback::healthRequest));
+    QCOMPARE(loopback::readUntilClosed(slow, 10s), kOk);
+    ::close(slow);
+}
+
+void TestLocalHTTPServer::connectionLimit()
+{
+    const int descriptorsBefore = loopback::openDescriptors();
+    {
+        LocalHTTPServer server(0, kToken, 1500ms);
+        server.start();
+        const quint16 port = server.listeningPort();
+
+        QList<int> silent;
+        for (int i = 0; i < LocalHTTPServer::maxOpenConnections; ++i) {
+            silent.append(loopback::connectTo(port));
+            QVERIFY(silent.last() >= 0);
+        }
+        // The server takes connections in the order they arrived, so this one is the 65th.
+        const int extra = loopback::connectTo(port);
+        QVERIFY(extra >= 0);
+        loopback::sendAll(extra, loopback::healthRequest);
+        bool closed = false;
+        QCOMPARE(loopback::readUntilClosed(extra, 10s, &closed), QByteArray());
+        QVERIFY(closed);
+        ::close(extra);
+
+        for (int fd : std::as_const(silent)) {
+            QCOMPARE(loopback::readUntilClosed(fd, 10s, &closed), QByteArray());
+            QVERIFY(closed);
+            ::close(fd);
+        }
+        QCOMPARE(loopback::exchange(port, loopback::healthRequest), kOk);
+    }
+    QTRY_COMPARE(loopback::openDescriptors(), descriptorsBefore);
+}
+
+void TestLocalHTTPServer::answersWhileTheMainThreadIsBlocked()
+{
+    LocalHTTPServer server(0, kToken);
+    Recorder recorder(server);
+    server.start();
+    const quint16 port = server.listeningPort();
+
+    // The main thread waits without running its event loop while a client is served.
+    auto answers = std::async(std::launch::async, [port] {
+        return QList<QByteArray>{
+            loopback::exchange(port, loopback::healthRequest),
+            loopback::exchange(port, loopback::eventRequest("start", kToken.toUtf8()))};
+    });
+    QCOMPARE(answers.wait_for(30s), std::future_status::ready);
+    QCOMPARE(answers.get(), (QList<QByteArray>{kOk, kOk}));
+    QVERIFY(recorder.events.isEmpty()); // not delivered while the main thread was busy
+    QTRY_COMPARE(recorder.events, QList<Event>{Event::start});
+}
+
+void TestLocalHTTPServer::destroyedWithOpenConnections()
+{
+    auto server = std::make_unique<LocalHTTPServer>(0, kToken);
+    server->start();
+    const int fd = loopback::connectTo(server->listeningPort());
+    QVERIFY(fd >= 0);
+    // Make sure the server has taken the connection before it goes.
+    std::this_thread::sleep_for(50ms);
+    server.reset();
+    bool closed = false;
+    QCOMPARE(loopback::readUntilClosed(fd, 10s, &closed), QByteArray());
+    QVERIFY(closed);
+    ::close(fd);
+}
+
+QTEST_GUILESS_MAIN(TestLocalHTTPServer)
+#include "tst_localhttpserver.moc"
