@@ -144,6 +144,9 @@ void TestHookInstaller::transforms_data()
     QTest::newRow("integer beyond 64 bits")
         << false << "big_integer" << false << "18446744073709551615 would be written as";
     QTest::newRow("negative zero") << true << "negative_zero" << false << "-0.0 would be written";
+    // Found by the fuzz target: Qt strips a byte order mark that starts a key.
+    QTest::newRow("key beginning with a byte order mark")
+        << false << "fuzz_bom_key" << false << "begins with U+FEFF";
     QTest::newRow("duplicate key") << false << "duplicate_key" << false
                                    << "key \"model\" appears more than once in one object";
 }
@@ -671,6 +674,14 @@ void TestHookInstaller::valuesThatWouldChange_data()
     QTest::newRow("nested duplicate key")
         << QByteArray(R"({"x": [{"k": 1}, {"k": 2, "z": {"q": 1, "q": 1}}]})")
         << "the key \"q\" appears more than once in one object";
+    QTest::newRow("byte order mark inside a text")
+        << QByteArray("{\"a\": \"x\xEF\xBB\xBFy\"}") << "";
+    QTest::newRow("text beginning with a byte order mark")
+        << QByteArray("{\"a\": \"\xEF\xBB\xBFy\"}")
+        << "a text that begins with U+FEFF (a byte order mark) would lose that character";
+    QTest::newRow("key beginning with an escaped byte order mark")
+        << QByteArray(R"({"\uFEFFk": 1})")
+        << "a text that begins with U+FEFF (a byte order mark) would lose that character";
     QTest::newRow("beyond int64") << QByteArray(R"({"a": 9223372036854775808})")
                                   << "the number 9223372036854775808 would be written as "
                                      "9223372036854776000";

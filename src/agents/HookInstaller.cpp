@@ -203,6 +203,13 @@ QString numberChange(const QByteArray &token)
         .arg(QString::fromLatin1(token), QString::fromLatin1(written));
 }
 
+// Qt drops a byte order mark at the start of a string it reads, and writes U+FEFF unescaped, so
+// such a text cannot pass through a rewrite in either spelling.
+bool beginsWithByteOrderMark(const QByteArray &content)
+{
+    return content.startsWith("\xEF\xBB\xBF") || content.left(6).toLower() == "\\ufeff";
+}
+
 QString decodedKey(const QByteArray &token)
 {
     if (!token.contains('\\')) {
@@ -353,8 +360,9 @@ QJsonObject HookInstaller::removingTransform(QJsonObject top)
 QString HookInstaller::unrepresentableValue(const QByteArray &json)
 {
     // Qt has accepted the text already; this walk only looks for what its value model cannot
-    // hold: integers beyond 64 bits, a negative zero, and a key given twice in one object (Qt
-    // keeps the last). Keys are tracked per open object on an explicit stack.
+    // hold: integers beyond 64 bits, a negative zero, a key given twice in one object (Qt keeps
+    // the last) and a text that begins with U+FEFF. Keys are tracked per open object on an
+    // explicit stack.
     struct Container
     {
         bool isObject = false;
@@ -373,6 +381,10 @@ QString HookInstaller::unrepresentableValue(const QByteArray &json)
             }
             if (end >= size) {
                 return QStringLiteral("a string is not terminated");
+            }
+            if (beginsWithByteOrderMark(json.mid(i + 1, end - i - 1))) {
+                return QStringLiteral("a text that begins with U+FEFF (a byte order mark) would "
+                                      "lose that character");
             }
             if (!open.isEmpty() && open.last().isObject && open.last().expectKey) {
                 const QString key = decodedKey(json.mid(i, end - i + 1));

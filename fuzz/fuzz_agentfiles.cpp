@@ -1,0 +1,182 @@
+// Any bytes as Claude Code's settings file, then install, install again and uninstall, in a
+// scratch home. Checks that a file that does not parse (or would not survive a rewrite) is never
+// written, that one that parses keeps every member that is not the application's hook entry with
+// an equal value through both steps, and that installing twice equals installing once.
+
+#include "agents/HookInstaller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr qint64 port = 51888;
+const QString token = QStringLiteral("tok-1");
+const QStringList eventKeys{QStringLiteral("UserPromptSubmit"), QStringLiteral("Stop")};
+
+void require(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "agentfiles: %s\n", what);
+        std::abort();
+    }
+}
+
+struct Scratch
+{
+    // tmpfs when there is one: every input writes several files.
+    QTemporaryDir dir{QDir(QStringLiteral("/dev/shm")).exists()
+                          ? QStringLiteral("/dev/shm/agentfiles-XXXXXX")
+                          : QDir::tempPath() + QStringLiteral("/agentfiles-XXXXXX")};
+    QString home = dir.path() + QStringLiteral("/home");
+    HookInstaller installer{home, dir.path() + QStringLiteral("/Brisklet")};
+
+    Scratch() { QDir().mkpath(home + QStringLiteral("/.claude")); }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    require(file.open(QIODevice::ReadOnly), "cannot read back the settings file");
+    return file.readAll();
+}
+
+bool isArrayOfObjects(const QJsonValue &value)
+{
+    if (!value.isArray()) {
+        return false;
+    }
+    for (const QJsonValue &element : value.toArray()) {
+        if (!element.isObject()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QJsonArray userEntries(const QJsonArray &entries)
+{
+    QJsonArray kept;
+    for (const QJsonValue &entry : entries) {
+        if (!HookInstaller::isApplicationEntry(entry)) {
+            kept.append(entry);
+        }
+    }
+    return kept;
+}
+
+// Every member but "hooks" is carried over as it was.
+void requireSameOutsideHooks(const QJsonObject &before, const QJsonObject &after)
+{
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (it.key() != QLatin1String("hooks")) {
+            require(after.value(it.key()) == it.value(), "a member outside hooks changed");
+        }
+    }
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        require(it.key() == QLatin1String("hooks") || before.contains(it.key()),
+                "a member appeared outside hooks");
+    }
+}
+
+void checkInstalled(const QJsonObject &before, const QJsonObject &after, const QString &script)
+{
+    requireSameOutsideHooks(before, after);
+    const QJsonValue hooksBefore = before.value(QStringLiteral("hooks"));
+    const QJsonObject hooks = after.value(QStringLiteral("hooks")).toObject();
+    require(after.value(QStringLiteral("hooks")).isObject(), "no hooks object after install");
+    const QJsonObject userHooks = hooksBefore.toObject();
+    for (auto it = userHooks.begin(); it != userHooks.end(); ++it) {
+        if (!eventKeys.contains(it.key())) {
+            require(hooks.value(it.key()) == it.value(), "an unrelated hook list changed");
+        }
+    }
+    for (const QString &key : eventKeys) {
+        const QJsonValue list = userHooks.value(key);
+        QJsonArray expected = isArrayOfObjects(list) ? userEntries(list.toArray()) : QJsonArray{};
+        const QString event =
+            key == eventKeys[0] ? QStringLiteral("start") : QStringLiteral("stop");
+        QJsonObject hook{
+            {QStringLiteral("type"), QStringLiteral("command")},
+            {QStringLiteral("command"), HookInstaller::commandLine(event, port, token, script)}};
+        expected.append(QJsonObject{{QStringLiteral("hooks"), QJsonArray{hook}}});
+        require(hooks.value(key) == expected, "an event list is not the user's entries plus ours");
+    }
+    for (auto it = hooks.begin(); it != hooks.end(); ++it) {
+        require(eventKeys.contains(it.key()) || userHooks.contains(it.key()),
+                "a hook list appeared");
+    }
+}
+
+void checkUninstalled(const QJsonObject &before, const QJsonObject &after)
+{
+    requireSameOutsideHooks(before, after);
+    const QJsonObject hooksBefore = before.value(QStringLiteral("hooks")).toObject();
+    const QJsonObject hooks = after.value(QStringLiteral("hooks")).toObject();
+    require(hooks.size() == hooksBefore.size(), "uninstall changed the set of hook lists");
+    for (auto it = hooksBefore.begin(); it != hooksBefore.end(); ++it) {
+        const QJsonValue expected = isArrayOfObjects(it.value())
+                                        ? QJsonValue(userEntries(it.value().toArray()))
+                                        : it.value();
+        require(hooks.value(it.key()) == expected, "uninstall changed a user entry");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static Scratch scratch;
+    const QString path = scratch.installer.claudeSettingsPath();
+    const QByteArray input(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    {
+        QFile file(path);
+        require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the input");
+        file.write(input);
+    }
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(input, &error);
+    const bool usable = error.error == QJsonParseError::NoError && document.isObject() &&
+                        !input.trimmed().isEmpty() &&
+                        HookInstaller::unrepresentableValue(input).isEmpty();
+
+    const HookInstaller::Result installed = scratch.installer.install(port, token);
+    const QByteArray afterInstall = readAll(path);
+    if (!usable) {
+        require(afterInstall == input, "a file that cannot be carried over was written");
+        require(!installed.claudeUpdated && installed.errors.size() == 1 &&
+                    installed.errors.first().startsWith(QStringLiteral("Claude Code: ")),
+                "a refused file gave no error line");
+        const HookInstaller::Result removed = scratch.installer.uninstall();
+        require(readAll(path) == input, "uninstall wrote a file that cannot be carried over");
+        require(!removed.claudeUpdated && removed.errors.size() == 1 &&
+                    removed.errors.first().startsWith(QStringLiteral("settings.json: ")),
+                "a refused uninstall gave no error line");
+        return 0;
+    }
+    require(installed.errors.isEmpty() && installed.claudeUpdated,
+            "install of a usable file failed");
+    const QJsonObject before = document.object();
+    const QJsonObject afterInstallObject = QJsonDocument::fromJson(afterInstall).object();
+    checkInstalled(before, afterInstallObject, scratch.installer.scriptPath());
+
+    const HookInstaller::Result again = scratch.installer.install(port, token);
+    require(again.errors.isEmpty() && again.claudeUpdated, "second install failed");
+    require(readAll(path) == afterInstall, "installing twice differs from installing once");
+
+    const HookInstaller::Result removed = scratch.installer.uninstall();
+    require(removed.errors.isEmpty() && removed.claudeUpdated, "uninstall failed");
+    const QJsonObject afterUninstall = QJsonDocument::fromJson(readAll(path)).object();
+    checkUninstalled(afterInstallObject, afterUninstall);
+    // Against the original too: everything the user had, minus our entries.
+    requireSameOutsideHooks(before, afterUninstall);
+    return 0;
+}
