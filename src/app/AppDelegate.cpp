@@ -1,0 +1,116 @@
+#include "app/AppDelegate.h"
+
+#include "engine/FeedbackCenter.h"
+#include "engine/SoundPlayer.h"
+#include "engine/TriggerEngine.h"
+#include "model/Store.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMetaObject>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcApp, "brisklet.app", QtInfoMsg)
+
+} // namespace
+
+AppDelegate::AppDelegate(Environment environment, QObject *parent)
+    : QObject(parent), m_environment(std::move(environment)), m_dayFormatter(m_environment.timeZone)
+{}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (m_launched) {
+        return;
+    }
+    m_launched = true;
+
+    // 1. Menu-bar-only: no window of ours keeps the application alive or ends it when it
+    //    closes; it runs until the user quits. (The accessory/regular switch for the windows
+    //    comes with the window controllers.)
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    // 2. The store loads or creates the state file, rolls the day over and saves, before any
+    //    other object exists: nothing after it ever sees yesterday's progress.
+    m_store =
+        std::make_unique<Store>(m_environment.dataFolder, m_environment.clock, m_dayFormatter);
+
+    // 3. The engine evaluates its phase once and starts its 15-second timer.
+    createEngine();
+
+    // 4. The feedback centre, on the one sound player of the process.
+    m_soundPlayer = std::make_unique<SoundPlayer>(m_environment.soundOutput);
+    m_feedback = std::make_unique<FeedbackCenter>(*m_store, *m_engine, *m_soundPlayer);
+
+    // 5. Later: SettingsWindowController (store, engine) and StatisticsWindowController (store);
+    //    neither creates its window yet.
+    // 6. Later: StatusItemController (store, engine, feedback, open-settings and
+    //    open-statistics callbacks); its construction puts the icon into the tray.
+    // 7. Later: OverlayController (store, engine, feedback); builds the card without showing it.
+
+    // 8. The event server, listening from here on.
+    createAndStartServer();
+
+    // 9. Later: the onboarding window when the user has not finished onboarding yet.
+}
+
+void AppDelegate::createEngine()
+{
+    m_engine = std::make_unique<TriggerEngine>(*m_store);
+}
+
+void AppDelegate::createAndStartServer()
+{
+    // Read once: the running server keeps these; a change in the state file takes effect at the
+    // next launch.
+    const Settings &settings = m_store->state().settings;
+    m_server = std::make_unique<LocalHTTPServer>(settings.serverPort, settings.serverToken);
+    connect(m_server.get(), &LocalHTTPServer::eventReceived, this,
+            [this](LocalHTTPServer::Event event) {
+                // Not inside the server's delivery: the engine's work (and whatever reacts to
+                // it) runs as a task of its own. Posted events keep their order, and the
+                // delegate as context drops the task when the delegate is gone.
+                QMetaObject::invokeMethod(
+                    this, [this, event] { handleAgentEvent(event); }, Qt::QueuedConnection);
+            });
+    m_server->start();
+}
+
+void AppDelegate::handleAgentEvent(LocalHTTPServer::Event event)
+{
+    if (!m_engine) {
+        return;
+    }
+    switch (event) {
+    case LocalHTTPServer::Event::start:
+        m_engine->handleAgentStart();
+        break;
+    case LocalHTTPServer::Event::stop:
+        m_engine->recordAgentStop();
+        break;
+    }
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_terminated) {
+        return;
+    }
+    m_terminated = true;
+    if (m_server) {
+        m_server->stop();
+    }
+    // Also writes a day rollover the engine's timer made since the last save.
+    if (m_store) {
+        m_store->save();
+    }
+}
+
+void AppDelegate::showApplication()
+{
+    // Later: the status item controller opens the popover here.
+    qCDebug(lcApp) << "asked to show the application";
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "agents/LocalHTTPServer.h"
+#include "model/DayFormatter.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimeZone>
+#include <memory>
+
+class Clock;
+class FeedbackCenter;
+class SoundOutput;
+class SoundPlayer;
+class Store;
+class TriggerEngine;
+
+/// The composition root: builds every long-lived object of the application once, in a fixed
+/// order, owns them for the life of the process, and saves on the way out.
+///
+/// Everything it needs from the outside world is handed in, so that a test can build one on a
+/// temporary folder, a clock it moves and a silent sound output.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Environment
+    {
+        /// The application folder ("Brisklet" under the data location) holding the state file
+        /// and the companion script; empty when there is no data location (the store then runs
+        /// in memory).
+        QString dataFolder;
+        /// The user's home folder, where the agents keep their configuration.
+        QString homeFolder;
+        const Clock &clock;
+        /// The zone day keys are computed in, captured once at launch.
+        QTimeZone timeZone;
+        /// Must outlive the delegate.
+        SoundOutput &soundOutput;
+    };
+
+    explicit AppDelegate(Environment environment, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    AppDelegate(const AppDelegate &) = delete;
+    AppDelegate &operator=(const AppDelegate &) = delete;
+
+    /// The launch sequence; runs once, later calls do nothing.
+    void applicationDidFinishLaunching();
+    /// The termination sequence: stops the server, then saves the state. Runs once however many
+    /// ways out are taken (the quit path and a signal may both arrive).
+    void applicationWillTerminate();
+
+    /// Another start of the application asked this one to show itself.
+    void showApplication();
+
+    // Empty until launching has finished.
+    Store *store() const { return m_store.get(); }
+    TriggerEngine *engine() const { return m_engine.get(); }
+    FeedbackCenter *feedback() const { return m_feedback.get(); }
+    LocalHTTPServer *server() const { return m_server.get(); }
+
+    const Environment &environment() const { return m_environment; }
+
+private:
+    void createEngine();
+    void createAndStartServer();
+    void handleAgentEvent(LocalHTTPServer::Event event);
+
+    Environment m_environment;
+    DayFormatter m_dayFormatter;
+    bool m_launched = false;
+    bool m_terminated = false;
+
+    // Declared in launch order, so that they are destroyed in the reverse one: the server (and
+    // its thread) goes first, the store last.
+    std::unique_ptr<Store> m_store;
+    std::unique_ptr<TriggerEngine> m_engine;
+    std::unique_ptr<SoundPlayer> m_soundPlayer;
+    std::unique_ptr<FeedbackCenter> m_feedback;
+    // Later: settingsWindowController, statisticsWindowController, statusItemController,
+    // overlayController (created before the server, see applicationDidFinishLaunching()).
+    std::unique_ptr<LocalHTTPServer> m_server;
+    // Later: onboardingWindowController, set only while the onboarding window is in use.
+};

@@ -1,0 +1,175 @@
+#include "app/SingleInstance.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QThread>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcInstance, "brisklet.instance", QtInfoMsg)
+
+const QString lockFileName = QStringLiteral("brisklet.lock");
+const QString socketFileName = QStringLiteral("brisklet.socket");
+const QByteArray showRequest = "show\n";
+
+/// Makes `path` a folder only this user can enter. False when it exists but is not ours: another
+/// user could then swap the lock or the socket under us.
+bool ensurePrivateFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        // The parent may be missing (a runtime folder path nobody created yet).
+        if (!QDir().mkpath(path)) {
+            return false;
+        }
+    }
+    struct stat info
+    {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid()) {
+        return false;
+    }
+    if ((info.st_mode & 077) != 0) {
+        ::chmod(native.constData(), 0700);
+    }
+    return true;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QString runtimeFolder, QObject *parent)
+    : QObject(parent), m_folder(std::move(runtimeFolder))
+{}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::lockFilePath() const
+{
+    return QDir(m_folder).filePath(lockFileName);
+}
+
+QString SingleInstance::socketPath() const
+{
+    return QDir(m_folder).filePath(socketFileName);
+}
+
+QString SingleInstance::defaultRuntimeFolder()
+{
+    // Qt invents a folder and warns on standard error when XDG_RUNTIME_DIR is missing; the
+    // application writes nothing there of its own, so it picks its fallback itself.
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (!runtime.isEmpty()) {
+            return runtime;
+        }
+    }
+    return QDir(QDir::tempPath())
+        .filePath(QStringLiteral("brisklet-") + QString::number(::geteuid()));
+}
+
+SingleInstance::Role SingleInstance::acquire()
+{
+    if (!m_role) {
+        m_role = becomePrimary();
+    }
+    return *m_role;
+}
+
+SingleInstance::Role SingleInstance::becomePrimary()
+{
+    if (!ensurePrivateFolder(m_folder)) {
+        // Without a folder of our own there is no safe place for the lock. Running twice is the
+        // smaller harm than not running at all.
+        qCDebug(lcInstance) << "no private runtime folder at" << m_folder;
+        return Role::primary;
+    }
+
+    m_lock = std::make_unique<QLockFile>(lockFilePath());
+    // Never stale by age: the application holds the lock all day. tryLock() still takes over a
+    // lock whose process is gone.
+    m_lock->setStaleLockTime(0);
+    bool locked = m_lock->tryLock(0);
+    if (!locked && m_lock->error() == QLockFile::LockFailedError) {
+        if (askPrimaryToShow()) {
+            m_lock.reset();
+            return Role::secondary;
+        }
+        // A running copy listens from the moment it holds the lock, and the system accepts a
+        // connection to a listening socket even while that copy's main thread is busy. Nobody
+        // listening means the lock names a process that is not ours any more (its number was
+        // given to another program after a crash).
+        qCDebug(lcInstance) << "taking over a lock nobody answers for" << lockFilePath();
+        locked = m_lock->removeStaleLockFile() && m_lock->tryLock(0);
+        if (!locked && m_lock->error() == QLockFile::LockFailedError) {
+            // Another copy, started at the same moment, took it over first.
+            askPrimaryToShow();
+            m_lock.reset();
+            return Role::secondary;
+        }
+    }
+    if (!locked) {
+        qCDebug(lcInstance) << "cannot take the lock" << lockFilePath() << m_lock->error();
+        m_lock.reset();
+        return Role::primary;
+    }
+
+    // The socket file of a copy that was killed is still there and would make listen() fail.
+    QLocalServer::removeServer(socketPath());
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::readRequests);
+    if (!m_server->listen(socketPath())) {
+        qCDebug(lcInstance) << "cannot listen on" << socketPath() << m_server->errorString();
+    }
+    return Role::primary;
+}
+
+bool SingleInstance::askPrimaryToShow() const
+{
+    // The first copy takes the lock a moment before it listens: keep trying for a while.
+    const QDeadlineTimer deadline(connectTimeoutMs);
+    while (!deadline.hasExpired()) {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        if (socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())))) {
+            socket.write(showRequest);
+            const bool written =
+                socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));
+            socket.disconnectFromServer();
+            return written;
+        }
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+void SingleInstance::readRequests()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        const auto handle = [this, socket] {
+            // A request is a short line; anything longer is not one of ours.
+            if (socket->bytesAvailable() > 64) {
+                socket->abort();
+                return;
+            }
+            if (!socket->canReadLine()) {
+                return;
+            }
+            if (socket->readLine() == showRequest) {
+                qCDebug(lcInstance) << "a second copy asked this one to show itself";
+                emit showRequested();
+            }
+            socket->disconnectFromServer();
+        };
+        connect(socket, &QLocalSocket::readyRead, this, handle);
+        // The request may already be waiting when the connection is taken.
+        handle();
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+/// Keeps the application to one running copy per user. The first copy holds a lock file in the
+/// user's runtime folder and listens on a local socket beside it; a later copy finds the lock
+/// taken, asks the first one through the socket to show itself, and then leaves without touching
+/// the state file or the port.
+///
+/// A lock left behind by a copy that crashed or was killed names a process that no longer runs;
+/// it is taken over, and so is the socket file it left.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Role
+    {
+        /// This process is the one that runs; showRequested() tells of later starts.
+        primary,
+        /// Another copy runs; it has been asked to show itself and this process should end.
+        secondary,
+    };
+
+    /// How long a secondary copy tries to reach the first one before it gives up.
+    static constexpr int connectTimeoutMs = 2000;
+
+    /// `runtimeFolder` holds the lock and the socket; it is created (owner only) when missing.
+    explicit SingleInstance(QString runtimeFolder, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    /// Decides the role once; later calls return the same answer.
+    Role acquire();
+
+    QString lockFilePath() const;
+    QString socketPath() const;
+
+    /// The user's runtime folder: XDG_RUNTIME_DIR (through QStandardPaths) when the session has
+    /// one, otherwise a folder of this user's own in the temporary folder, named with the uid.
+    static QString defaultRuntimeFolder();
+
+signals:
+    /// A later copy of the application was started and asked this one to show itself.
+    void showRequested();
+
+private:
+    Role becomePrimary();
+    bool askPrimaryToShow() const;
+    void readRequests();
+
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+    std::optional<Role> m_role;
+};
