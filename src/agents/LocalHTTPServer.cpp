@@ -15,6 +15,7 @@ namespace {
 
 // One read per connection, of whatever the first delivery holds up to this many bytes.
 constexpr qint64 kMaxRequestBytes = 65536;
+constexpr int kListenBacklog = 256;
 // After an accept failure (typically too many open files) Qt stops accepting for good; this is
 // how long the listener rests before it tries again.
 constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
@@ -64,6 +65,10 @@ void LocalHTTPServerWorker::listen()
         return;
     }
     auto *listener = new QTcpServer(this);
+    // Room in the kernel's queue for a burst of connections beyond those open: Qt's default of
+    // 50 is less than the connection limit, and a full queue drops handshakes that clients then
+    // only retry after a second.
+    listener->setListenBacklogSize(kListenBacklog);
     // Qt sets SO_REUSEADDR on listening sockets, so a restart on the same port binds at once.
     if (!listener->listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
         const QString reason = listener->errorString();
