@@ -10,8 +10,7 @@ class FakeClock : public Clock
 public:
     explicit FakeClock(QDateTime now = QDateTime(QDate(2025, 3, 4), QTime(12, 0), Qt::UTC))
         : m_now(std::move(now))
-    {
-    }
+    {}
 
     QDateTime now() const override { return m_now; }
     void set(const QDateTime &now) { m_now = now; }
