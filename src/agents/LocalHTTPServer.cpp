@@ -146,6 +146,11 @@ void LocalHTTPServerWorker::serve(QTcpSocket *socket)
     });
     connect(socket, &QTcpSocket::disconnected, this,
             [this, socket, deadline] { finish(socket, deadline); });
+    // A reset or a failed write may leave the socket closed without a disconnected() signal.
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, deadline] {
+        if (socket->state() == QAbstractSocket::UnconnectedState)
+            finish(socket, deadline);
+    });
     connect(socket, &QTcpSocket::readyRead, this,
             [this, socket, deadline] { answer(socket, deadline); });
     deadline->start();

@@ -19,8 +19,14 @@ class LocalHTTPServerWorker;
 /// thread is busy. Each connection carries one request: one read of at most 64 KiB, one answer,
 /// then the connection is closed.
 ///
-/// Create, start and stop it on the main thread. isListening(), lastError() and listeningPort()
-/// may be read from any thread.
+/// Beyond the protocol, the server defends itself against local peers: a connection that sends
+/// nothing for 10 seconds is closed without an answer, and no more than 64 are open at once
+/// (further ones are closed as they arrive). A peer that closes its side without sending a byte
+/// gets no answer, as Qt's sockets cannot write after the peer's end of stream.
+///
+/// Create, start and stop it on the main thread, once a QCoreApplication exists (the server's
+/// thread runs an event loop). isListening(), lastError() and listeningPort() may be read from
+/// any thread.
 class LocalHTTPServer : public QObject
 {
     Q_OBJECT
