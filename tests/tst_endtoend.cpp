@@ -1,0 +1,377 @@
+#include "LoopbackClient.h"
+#include "agents/HookInstaller.h"
+#include "model/AppState.h"
+#include "model/DayFormatter.h"
+#include "model/Store.h"
+#include "model/SystemClock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+// The application as a user and an agent meet it: the real executable in a home of its own,
+// agent events sent by the real companion script through bash and curl, and the ways it ends.
+
+namespace {
+
+constexpr int launchTimeoutMs = 30000;
+
+/// A home, data and runtime folder of its own for one or more runs of the application.
+struct Sandbox
+{
+    QTemporaryDir root;
+
+    QString home() const { return root.filePath(QStringLiteral("home")); }
+    QString dataHome() const { return root.filePath(QStringLiteral("home/.local/share")); }
+    QString runtime() const { return root.filePath(QStringLiteral("runtime")); }
+    QString appFolder() const { return dataHome() + QStringLiteral("/Brisklet"); }
+    QString stateFile() const { return appFolder() + QStringLiteral("/state.json"); }
+
+    bool prepare() const
+    {
+        return root.isValid() && QDir().mkpath(dataHome()) && QDir().mkpath(runtime()) &&
+               QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"}) {
+            env.remove(QString::fromLatin1(name));
+        }
+        env.insert(QStringLiteral("HOME"), home());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home() + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        return env;
+    }
+
+    /// Writes a state file as an earlier run would have left it.
+    bool writeState(const AppState &state) const
+    {
+        QDir().mkpath(appFolder());
+        QFile file(stateFile());
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(state.encode()) > 0;
+    }
+
+    std::optional<AppState> readState() const
+    {
+        QFile file(stateFile());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        return AppState::decode(file.readAll());
+    }
+};
+
+/// One run of the application.
+class App
+{
+public:
+    explicit App(const Sandbox &sandbox)
+    {
+        m_process.setProgram(QStringLiteral(BRISKLET_EXECUTABLE));
+        m_process.setProcessEnvironment(sandbox.environment());
+        m_process.setWorkingDirectory(sandbox.home());
+        m_process.setStandardInputFile(QProcess::nullDevice());
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process,
+                         [this] { m_stderr += m_process.readAllStandardError(); });
+    }
+
+    ~App()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+
+    bool start()
+    {
+        m_process.start();
+        return m_process.waitForStarted(launchTimeoutMs);
+    }
+
+    QByteArray standardError()
+    {
+        m_stderr += m_process.readAllStandardError();
+        return m_stderr;
+    }
+
+    void signal(int signalNumber) const { ::kill(pid_t(m_process.processId()), signalNumber); }
+
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    QProcess &process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QByteArray m_stderr;
+};
+
+bool answersHealth(quint16 port)
+{
+    return loopback::exchange(port, loopback::healthRequest, std::chrono::seconds(5)) ==
+           loopback::answerBytes("200 OK", "ok");
+}
+
+/// A port nobody listens on right now, so that a pre-written state does not depend on luck.
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+AppState stateOnFreePort()
+{
+    const SystemClock clock;
+    AppState state = Store::defaultState(clock, DayFormatter(QTimeZone(QByteArrayLiteral("UTC"))));
+    state.settings.serverPort = freePort();
+    return state;
+}
+
+/// Runs the companion script the way Claude Code runs an installed hook command.
+int runHook(const QString &command)
+{
+    QProcess shell;
+    shell.setStandardInputFile(QProcess::nullDevice());
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    if (!shell.waitForFinished(30000)) {
+        shell.kill();
+        shell.waitForFinished();
+        return -1;
+    }
+    return shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1;
+}
+
+QByteArray eventLogLine(const char *event, qint64 port)
+{
+    return QByteArray("Brisklet: received agent event '") + event + "' on port " +
+           QByteArray::number(port);
+}
+
+} // namespace
+
+class EndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstLaunchServesAgentEvents();
+    void signalsEndWithASave_data();
+    void signalsEndWithASave();
+    void secondCopyDefersToTheFirst();
+    void killedCopyDoesNotBlockTheNext();
+    void launchRollsYesterdayOver();
+};
+
+void EndToEndTest::firstLaunchServesAgentEvents()
+{
+    Sandbox sandbox;
+    QVERIFY(sandbox.prepare());
+    App app(sandbox);
+    QVERIFY(app.start());
+
+    // First run: the application makes the state file, with the port and token agents use.
+    QTRY_VERIFY_WITH_TIMEOUT(sandbox.readState().has_value(), launchTimeoutMs);
+    const AppState state = *sandbox.readState();
+    const qint64 port = state.settings.serverPort;
+    const QString token = state.settings.serverToken;
+    QVERIFY(port >= 51800 && port <= 52200);
+    QVERIFY(!token.isEmpty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(answersHealth(quint16(port)), launchTimeoutMs);
+
+    // The hook as an agent runs it: the installed companion script, through /bin/sh and curl.
+    const HookInstaller installer(sandbox.home(), sandbox.appFolder());
+    const HookInstaller::Result installed = installer.install(port, token);
+    QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join(u'\n')));
+    QVERIFY(QFileInfo(installer.scriptPath()).isExecutable());
+    QCOMPARE(runHook(installer.commandLine(QStringLiteral("start"), port, token)), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(app.standardError().contains(eventLogLine("start", port)),
+                             launchTimeoutMs);
+    QCOMPARE(runHook(installer.commandLine(QStringLiteral("stop"), port, token)), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(app.standardError().contains(eventLogLine("stop", port)),
+                             launchTimeoutMs);
+    // Start came before stop, as sent.
+    QVERIFY(app.standardError().indexOf(eventLogLine("start", port)) <
+            app.standardError().indexOf(eventLogLine("stop", port)));
+
+    // A request with another token is refused and reaches nobody.
+    const QByteArray refused =
+        loopback::exchange(quint16(port), loopback::eventRequest("start", "not-the-token"));
+    QCOMPARE(refused, loopback::answerBytes("401 Unauthorized", "unauthorized"));
+    QCOMPARE(app.standardError().count(eventLogLine("start", port)), 1);
+
+    app.signal(SIGTERM);
+    QVERIFY(app.process().waitForFinished(launchTimeoutMs));
+    QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.process().exitCode(), 0);
+    // Nothing but the server's own lines reached standard error from the application itself.
+    QVERIFY2(!app.standardError().contains("failed to start HTTP server"), app.standardError());
+}
+
+void EndToEndTest::signalsEndWithASave_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM (session manager, kill)") << int(SIGTERM);
+    QTest::newRow("SIGINT (terminal)") << int(SIGINT);
+    QTest::newRow("SIGHUP (logout)") << int(SIGHUP);
+}
+
+void EndToEndTest::signalsEndWithASave()
+{
+    QFETCH(int, signalNumber);
+    Sandbox sandbox;
+    QVERIFY(sandbox.prepare());
+    const AppState written = stateOnFreePort();
+    QVERIFY(sandbox.writeState(written));
+
+    App app(sandbox);
+    QVERIFY(app.start());
+    QTRY_VERIFY_WITH_TIMEOUT(answersHealth(quint16(written.settings.serverPort)), launchTimeoutMs);
+
+    // Gone while it runs: only the termination save can bring it back.
+    QVERIFY(QFile::remove(sandbox.stateFile()));
+    app.signal(signalNumber);
+    QVERIFY(app.process().waitForFinished(launchTimeoutMs));
+    QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.process().exitCode(), 0);
+
+    const std::optional<AppState> saved = sandbox.readState();
+    QVERIFY2(saved.has_value(), "no state file written at termination");
+    QCOMPARE(saved->settings.serverToken, written.settings.serverToken);
+    QCOMPARE(saved->exercises, written.exercises);
+}
+
+void EndToEndTest::secondCopyDefersToTheFirst()
+{
+    Sandbox sandbox;
+    QVERIFY(sandbox.prepare());
+    const AppState written = stateOnFreePort();
+    QVERIFY(sandbox.writeState(written));
+    const quint16 port = quint16(written.settings.serverPort);
+
+    App first(sandbox);
+    QVERIFY(first.start());
+    QTRY_VERIFY_WITH_TIMEOUT(answersHealth(port), launchTimeoutMs);
+
+    QFile file(sandbox.stateFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytesBefore = file.readAll();
+    file.close();
+    const QDateTime modifiedBefore = QFileInfo(sandbox.stateFile()).lastModified();
+
+    App second(sandbox);
+    QVERIFY(second.start());
+    QVERIFY(second.process().waitForFinished(launchTimeoutMs));
+    QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process().exitCode(), 0);
+    // It neither tried the port (a failed listen would say so) nor said anything else.
+    QVERIFY2(!second.standardError().contains("Brisklet: "), second.standardError());
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytesBefore);
+    QCOMPARE(QFileInfo(sandbox.stateFile()).lastModified(), modifiedBefore);
+
+    QVERIFY(first.isRunning());
+    QVERIFY(answersHealth(port));
+    QVERIFY(loopback::exchange(
+                port, loopback::eventRequest("start", written.settings.serverToken.toUtf8()))
+                .startsWith("HTTP/1.1 200 OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(first.standardError().contains(eventLogLine("start", port)),
+                             launchTimeoutMs);
+}
+
+void EndToEndTest::killedCopyDoesNotBlockTheNext()
+{
+    Sandbox sandbox;
+    QVERIFY(sandbox.prepare());
+    const AppState written = stateOnFreePort();
+    QVERIFY(sandbox.writeState(written));
+    const quint16 port = quint16(written.settings.serverPort);
+
+    {
+        App crashed(sandbox);
+        QVERIFY(crashed.start());
+        QTRY_VERIFY_WITH_TIMEOUT(answersHealth(port), launchTimeoutMs);
+        crashed.signal(SIGKILL);
+        QVERIFY(crashed.process().waitForFinished(launchTimeoutMs));
+        QCOMPARE(crashed.process().exitStatus(), QProcess::CrashExit);
+    }
+    // What a kill leaves behind: the lock file naming a dead process, and the socket file.
+    QVERIFY(
+        !QDir(sandbox.runtime()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
+
+    App next(sandbox);
+    QVERIFY(next.start());
+    QTRY_VERIFY_WITH_TIMEOUT(answersHealth(port), launchTimeoutMs);
+    QVERIFY(next.isRunning());
+
+    // And it holds the single-instance role properly: a further copy defers to it.
+    App another(sandbox);
+    QVERIFY(another.start());
+    QVERIFY(another.process().waitForFinished(launchTimeoutMs));
+    QCOMPARE(another.process().exitCode(), 0);
+    QVERIFY(next.isRunning());
+}
+
+void EndToEndTest::launchRollsYesterdayOver()
+{
+    Sandbox sandbox;
+    QVERIFY(sandbox.prepare());
+    // The child runs on the real clock in UTC; the same day keys from here.
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const QString yesterday = DayFormatter::formatDate(today.addDays(-1));
+
+    AppState written = stateOnFreePort();
+    written.settings.resetHour = 0;
+    written.progress.date = yesterday;
+    for (const Exercise &exercise : written.exercises) {
+        if (exercise.enabled) {
+            written.progress.completed.insert(exercise.id, exercise.dailyGoal);
+        }
+    }
+    written.streak = Streak{3, 5, DayFormatter::formatDate(today.addDays(-2))};
+    QVERIFY(sandbox.writeState(written));
+
+    App app(sandbox);
+    QVERIFY(app.start());
+    QTRY_VERIFY_WITH_TIMEOUT(answersHealth(quint16(written.settings.serverPort)), launchTimeoutMs);
+    if (QDateTime::currentDateTimeUtc().date() != today) {
+        QSKIP("the day changed while the test ran");
+    }
+
+    // The launch save already holds the rolled-over day.
+    const std::optional<AppState> launched = sandbox.readState();
+    QVERIFY(launched.has_value());
+    QCOMPARE(launched->progress.date, DayFormatter::formatDate(today));
+    QVERIFY(launched->progress.completed.isEmpty());
+    const QList<DayRecord> history = launched->historyOrEmpty();
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.last().date, yesterday);
+    QVERIFY(history.last().allGoalsMet);
+    QCOMPARE(history.last().completed, written.progress.completed);
+    QCOMPARE(launched->streak.current, 4);
+    QCOMPARE(launched->streak.longest, 5);
+    QCOMPARE(launched->streak.lastCompletedDate, std::optional<QString>(yesterday));
+
+    app.signal(SIGTERM);
+    QVERIFY(app.process().waitForFinished(launchTimeoutMs));
+    QCOMPARE(app.process().exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(EndToEndTest)
+#include "tst_endtoend.moc"
