@@ -43,6 +43,11 @@ for source in fuzz/fuzz_*.cpp; do
     if [ -f "fuzz/$name.dict" ]; then
         dict=(-dict="fuzz/$name.dict")
     fi
+    # fuzz/NAME.options: further libFuzzer flags of one target, one per line.
+    if [ -f "fuzz/$name.options" ]; then
+        mapfile -t options < "fuzz/$name.options"
+        dict+=("${options[@]}")
+    fi
     echo "== fuzz $name (${limit[*]}) =="
     # Home and data folders of a scratch directory: the targets never see the real ones.
     scratch=$(mktemp -d)
