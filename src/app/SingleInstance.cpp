@@ -103,7 +103,9 @@ SingleInstance::Role SingleInstance::becomePrimary()
         // A running copy listens from the moment it holds the lock, and the system accepts a
         // connection to a listening socket even while that copy's main thread is busy. Nobody
         // listening means the lock names a process that is not ours any more (its number was
-        // given to another program after a crash).
+        // given to another program after a crash). The removal below cannot hurt a live
+        // holder: QLockFile also holds a system lock on the open file, and removes the file only
+        // when it can take that lock itself.
         qCDebug(lcInstance) << "taking over a lock nobody answers for" << lockFilePath();
         locked = m_lock->removeStaleLockFile() && m_lock->tryLock(0);
         if (!locked && m_lock->error() == QLockFile::LockFailedError) {

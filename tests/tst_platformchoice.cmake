@@ -1,0 +1,2 @@
+# PlatformChoice lives with the application shell.
+target_link_libraries(${BRISKLET_TEST} PRIVATE brisklet_ui)
