@@ -33,6 +33,7 @@ private slots:
     void decodedValues();
     void writesMembersSortedOnePerLineWithoutNull();
     void roundTripsEveryField();
+    void writesWhatQtWouldWrite();
     void isoDates_data();
     void isoDates();
 };
@@ -243,6 +244,29 @@ void TestModel::roundTripsEveryField()
     QVERIFY(decoded);
     QCOMPARE(AppState::decode(decoded->encode()), decoded);
     QCOMPARE(decoded->encode(), AppState::decode(decoded->encode())->encode());
+}
+
+void TestModel::writesWhatQtWouldWrite()
+{
+    // The writer skips the QJsonObject tree for speed; its text must still be exactly the sorted,
+    // indented text Qt writes for the same values, including every kind of escape.
+    AppState state = *AppState::decode(fixture(QStringLiteral("full.json")));
+    const QString awkward =
+        QString::fromUtf8("q\"\\/\b\f\n\r\t\x01\x1f\x7f \u00e9 \u2028 \U0001F600");
+    state.exercises[0].name = awkward;
+    state.exercises[1].unit = QString();
+    state.progress.completed = {{awkward, -1},
+                                {QString::fromUtf8("\u00e9"), 2},
+                                {QStringLiteral("Z"), 3},
+                                {QString::fromUtf8("\U0001F600"), 4},
+                                {QString::fromUtf8("\uFFFD"), 5},
+                                {QString(), 6}};
+    state.history->append(DayRecord{});
+    state.streak.lastCompletedDate.reset();
+    const QByteArray ours = state.encode();
+    const QByteArray qts = QJsonDocument::fromJson(ours).toJson(QJsonDocument::Indented);
+    QCOMPARE(ours, qts);
+    QCOMPARE(AppState::decode(ours), state);
 }
 
 void TestModel::isoDates_data()

@@ -1,30 +1,35 @@
 #include "model/AppState.h"
 
 #include "model/JsonFields.h"
+#include "model/JsonWriter.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-QJsonObject AppState::toJson() const
+void AppState::write(JsonWriter &w) const
 {
-    QJsonArray exerciseArray;
+    w.beginObject();
+    w.key(u"exercises");
+    w.beginArray();
     for (const Exercise &exercise : exercises) {
-        exerciseArray.append(exercise.toJson());
+        exercise.write(w);
     }
-    QJsonObject object{
-        {QStringLiteral("exercises"), exerciseArray},
-        {QStringLiteral("progress"), progress.toJson()},
-        {QStringLiteral("settings"), settings.toJson()},
-        {QStringLiteral("streak"), streak.toJson()},
-    };
+    w.endArray();
     if (history) {
-        QJsonArray records;
+        w.key(u"history");
+        w.beginArray();
         for (const DayRecord &record : *history) {
-            records.append(record.toJson());
+            record.write(w);
         }
-        object.insert(QStringLiteral("history"), records);
+        w.endArray();
     }
-    return object;
+    w.key(u"progress");
+    progress.write(w);
+    w.key(u"settings");
+    settings.write(w);
+    w.key(u"streak");
+    streak.write(w);
+    w.endObject();
 }
 
 std::optional<AppState> AppState::fromJson(const QJsonValue &value)
@@ -67,8 +72,11 @@ std::optional<AppState> AppState::fromJson(const QJsonValue &value)
 
 QByteArray AppState::encode() const
 {
-    // QJsonObject keeps its members sorted by key, which is the order the file wants.
-    return QJsonDocument(toJson()).toJson(QJsonDocument::Indented);
+    // About 2 KB a day of history with a dozen activities; a close guess saves regrowing.
+    const qsizetype days = history ? history->size() : 0;
+    JsonWriter writer(4096 + days * (256 + 160 * exercises.size()));
+    write(writer);
+    return writer.finish();
 }
 
 std::optional<AppState> AppState::decode(const QByteArray &bytes)

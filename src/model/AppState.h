@@ -1,5 +1,7 @@
 #pragma once
 
+class JsonWriter;
+
 #include "model/DailyProgress.h"
 #include "model/DayRecord.h"
 #include "model/Exercise.h"
@@ -25,7 +27,8 @@ struct AppState
 
     QList<DayRecord> historyOrEmpty() const { return history.value_or(QList<DayRecord>{}); }
 
-    QJsonObject toJson() const;
+    /// Writes the record as one JSON object, members in ascending key order.
+    void write(JsonWriter &writer) const;
     static std::optional<AppState> fromJson(const QJsonValue &value);
 
     /// The file's text: indented, every object's members sorted, no null.

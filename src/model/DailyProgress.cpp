@@ -1,13 +1,16 @@
 #include "model/DailyProgress.h"
 
 #include "model/JsonFields.h"
+#include "model/JsonWriter.h"
 
-QJsonObject DailyProgress::toJson() const
+void DailyProgress::write(JsonWriter &w) const
 {
-    return QJsonObject{
-        {QStringLiteral("date"), date},
-        {QStringLiteral("completed"), JsonFields::fromMap(completed)},
-    };
+    w.beginObject();
+    w.key(u"completed");
+    w.object(completed);
+    w.key(u"date");
+    w.value(QStringView(date));
+    w.endObject();
 }
 
 std::optional<DailyProgress> DailyProgress::fromJson(const QJsonValue &value)

@@ -1,5 +1,7 @@
 #pragma once
 
+class JsonWriter;
+
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
@@ -16,6 +18,7 @@ struct DailyProgress
     /// The amount done of one activity; an activity without an entry has done 0.
     qint64 amountFor(const QString &exerciseId) const { return completed.value(exerciseId, 0); }
 
-    QJsonObject toJson() const;
+    /// Writes the record as one JSON object, members in ascending key order.
+    void write(JsonWriter &writer) const;
     static std::optional<DailyProgress> fromJson(const QJsonValue &value);
 };

@@ -1,6 +1,7 @@
 #include "model/DayRecord.h"
 
 #include "model/JsonFields.h"
+#include "model/JsonWriter.h"
 
 #include <algorithm>
 
@@ -20,15 +21,20 @@ double DayRecord::completionFraction() const
     return sum / static_cast<double>(goals.size());
 }
 
-QJsonObject DayRecord::toJson() const
+void DayRecord::write(JsonWriter &w) const
 {
-    return QJsonObject{
-        {QStringLiteral("date"), date},
-        {QStringLiteral("completed"), JsonFields::fromMap(completed)},
-        {QStringLiteral("goals"), JsonFields::fromMap(goals)},
-        {QStringLiteral("names"), JsonFields::fromMap(names)},
-        {QStringLiteral("allGoalsMet"), allGoalsMet},
-    };
+    w.beginObject();
+    w.key(u"allGoalsMet");
+    w.value(allGoalsMet);
+    w.key(u"completed");
+    w.object(completed);
+    w.key(u"date");
+    w.value(QStringView(date));
+    w.key(u"goals");
+    w.object(goals);
+    w.key(u"names");
+    w.object(names);
+    w.endObject();
 }
 
 std::optional<DayRecord> DayRecord::fromJson(const QJsonValue &value)

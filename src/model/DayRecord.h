@@ -1,5 +1,7 @@
 #pragma once
 
+class JsonWriter;
+
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
@@ -22,6 +24,7 @@ struct DayRecord
     /// The mean completion of the day's goals, each counted at most as fully done; 0 to 1.
     double completionFraction() const;
 
-    QJsonObject toJson() const;
+    /// Writes the record as one JSON object, members in ascending key order.
+    void write(JsonWriter &writer) const;
     static std::optional<DayRecord> fromJson(const QJsonValue &value);
 };

@@ -1,6 +1,7 @@
 #include "model/Exercise.h"
 
 #include "model/JsonFields.h"
+#include "model/JsonWriter.h"
 
 #include <QUuid>
 
@@ -87,20 +88,26 @@ QString Exercise::newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-QJsonObject Exercise::toJson() const
+void Exercise::write(JsonWriter &w) const
 {
-    QJsonObject object{
-        {QStringLiteral("id"), id},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("kind"), rawValue(kind)},
-        {QStringLiteral("amountPerAlert"), amountPerAlert},
-        {QStringLiteral("dailyGoal"), dailyGoal},
-        {QStringLiteral("enabled"), enabled},
-    };
+    w.beginObject();
+    w.key(u"amountPerAlert");
+    w.value(amountPerAlert);
+    w.key(u"dailyGoal");
+    w.value(dailyGoal);
+    w.key(u"enabled");
+    w.value(enabled);
+    w.key(u"id");
+    w.value(QStringView(id));
+    w.key(u"kind");
+    w.value(QStringView(rawValue(kind)));
+    w.key(u"name");
+    w.value(QStringView(name));
     if (unit) {
-        object.insert(QStringLiteral("unit"), *unit);
+        w.key(u"unit");
+        w.value(QStringView(*unit));
     }
-    return object;
+    w.endObject();
 }
 
 std::optional<Exercise> Exercise::fromJson(const QJsonValue &value)

@@ -1,5 +1,7 @@
 #pragma once
 
+class JsonWriter;
+
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -33,7 +35,8 @@ struct Exercise
     /// The first rule the activity breaks, or none.
     std::optional<QString> validationError() const;
 
-    QJsonObject toJson() const;
+    /// Writes the record as one JSON object, members in ascending key order.
+    void write(JsonWriter &writer) const;
     static std::optional<Exercise> fromJson(const QJsonValue &value);
 
     static QString rawValue(Kind kind);

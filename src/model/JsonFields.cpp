@@ -156,22 +156,4 @@ Optional<QJsonArray> optionalArray(const QJsonObject &object, const QString &key
     return {true, value.toArray()};
 }
 
-QJsonObject fromMap(const QMap<QString, qint64> &map)
-{
-    QJsonObject object;
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        object.insert(it.key(), it.value());
-    }
-    return object;
-}
-
-QJsonObject fromMap(const QMap<QString, QString> &map)
-{
-    QJsonObject object;
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        object.insert(it.key(), it.value());
-    }
-    return object;
-}
-
 } // namespace JsonFields

@@ -36,7 +36,4 @@ Optional<QJsonArray> optionalArray(const QJsonObject &object, const QString &key
 /// A JSON number that is a whole number representable as qint64.
 std::optional<qint64> toInteger(const QJsonValue &value);
 
-QJsonObject fromMap(const QMap<QString, qint64> &map);
-QJsonObject fromMap(const QMap<QString, QString> &map);
-
 } // namespace JsonFields

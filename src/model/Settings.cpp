@@ -2,6 +2,7 @@
 
 #include "model/IsoDate.h"
 #include "model/JsonFields.h"
+#include "model/JsonWriter.h"
 
 QString Settings::rawValue(AlertIntensity intensity)
 {
@@ -45,24 +46,32 @@ std::optional<Settings::RotationStrategy> Settings::rotationStrategyFromRawValue
     return std::nullopt;
 }
 
-QJsonObject Settings::toJson() const
+void Settings::write(JsonWriter &w) const
 {
-    QJsonObject object{
-        {QStringLiteral("globalEnabled"), globalEnabled},
-        {QStringLiteral("cooldownMinutes"), cooldownMinutes},
-        {QStringLiteral("resetHour"), resetHour},
-        {QStringLiteral("alertIntensity"), rawValue(alertIntensity)},
-        {QStringLiteral("rotationStrategy"), rawValue(rotationStrategy)},
-        {QStringLiteral("serverPort"), serverPort},
-        {QStringLiteral("serverToken"), serverToken},
-    };
+    w.beginObject();
+    w.key(u"alertIntensity");
+    w.value(QStringView(rawValue(alertIntensity)));
+    w.key(u"cooldownMinutes");
+    w.value(cooldownMinutes);
+    w.key(u"globalEnabled");
+    w.value(globalEnabled);
+    w.key(u"resetHour");
+    w.value(resetHour);
+    w.key(u"rotationStrategy");
+    w.value(QStringView(rawValue(rotationStrategy)));
+    w.key(u"serverPort");
+    w.value(serverPort);
+    w.key(u"serverToken");
+    w.value(QStringView(serverToken));
     if (snoozeUntil) {
-        object.insert(QStringLiteral("snoozeUntil"), IsoDate::format(*snoozeUntil));
+        w.key(u"snoozeUntil");
+        w.value(QStringView(IsoDate::format(*snoozeUntil)));
     }
     if (soundEnabled) {
-        object.insert(QStringLiteral("soundEnabled"), *soundEnabled);
+        w.key(u"soundEnabled");
+        w.value(*soundEnabled);
     }
-    return object;
+    w.endObject();
 }
 
 std::optional<Settings> Settings::fromJson(const QJsonValue &value)

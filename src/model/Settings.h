@@ -1,5 +1,7 @@
 #pragma once
 
+class JsonWriter;
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -34,7 +36,8 @@ struct Settings
     /// Sounds are on unless the file says false; older files have no such member.
     bool soundsOn() const { return soundEnabled.value_or(true); }
 
-    QJsonObject toJson() const;
+    /// Writes the record as one JSON object, members in ascending key order.
+    void write(JsonWriter &writer) const;
     static std::optional<Settings> fromJson(const QJsonValue &value);
 
     static QString rawValue(AlertIntensity intensity);

@@ -1,17 +1,20 @@
 #include "model/Streak.h"
 
 #include "model/JsonFields.h"
+#include "model/JsonWriter.h"
 
-QJsonObject Streak::toJson() const
+void Streak::write(JsonWriter &w) const
 {
-    QJsonObject object{
-        {QStringLiteral("current"), current},
-        {QStringLiteral("longest"), longest},
-    };
+    w.beginObject();
+    w.key(u"current");
+    w.value(current);
     if (lastCompletedDate) {
-        object.insert(QStringLiteral("lastCompletedDate"), *lastCompletedDate);
+        w.key(u"lastCompletedDate");
+        w.value(QStringView(*lastCompletedDate));
     }
-    return object;
+    w.key(u"longest");
+    w.value(longest);
+    w.endObject();
 }
 
 std::optional<Streak> Streak::fromJson(const QJsonValue &value)

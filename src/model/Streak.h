@@ -1,5 +1,7 @@
 #pragma once
 
+class JsonWriter;
+
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -13,6 +15,7 @@ struct Streak
 
     bool operator==(const Streak &other) const = default;
 
-    QJsonObject toJson() const;
+    /// Writes the record as one JSON object, members in ascending key order.
+    void write(JsonWriter &writer) const;
     static std::optional<Streak> fromJson(const QJsonValue &value);
 };

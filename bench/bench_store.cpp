@@ -1,0 +1,120 @@
+// Figures for the state file and the statistics window:
+//  - save() of a full year (365 records, 12 activities, plus today) against writing the same bytes
+//    with QSaveFile alone; goal: at most 2x.
+//  - the statistics a redraw of the statistics window needs, for 30 and for 365 records; goal: the
+//    cost grows at most linearly (365/30 at most 12).
+#include "model/Clock.h"
+#include "model/Store.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+class FixedClock : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime(QDate(2025, 12, 31), QTime(12, 0), Qt::UTC); }
+};
+
+AppState yearOfState(const Clock &clock, const DayFormatter &formatter, int days)
+{
+    AppState state = Store::defaultState(clock, formatter);
+    state.exercises.clear();
+    for (int i = 0; i < 12; ++i) {
+        state.exercises.append(Exercise{
+            Exercise::newId(), QStringLiteral("Activity %1").arg(i), Exercise::Kind(i % 3), 10, 40,
+            i % 4 != 0, i % 2 ? std::optional<QString>(QStringLiteral("km")) : std::nullopt});
+    }
+    QList<DayRecord> history;
+    const QDate today = clock.now().date();
+    for (int d = days; d >= 1; --d) {
+        DayRecord record;
+        record.date = today.addDays(-d).toString(Qt::ISODate);
+        for (const Exercise &e : state.exercises) {
+            record.completed.insert(e.id, (d * 7 + e.name.size()) % 50);
+            if (e.enabled) {
+                record.goals.insert(e.id, e.dailyGoal);
+                record.names.insert(e.id, e.name);
+            }
+        }
+        record.allGoalsMet = d % 3 == 0;
+        history.append(record);
+    }
+    state.history = history;
+    for (const Exercise &e : state.exercises) {
+        state.progress.completed.insert(e.id, 20);
+    }
+    return state;
+}
+
+/// The median over rounds of the mean time of one call, in microseconds.
+double measure(const std::function<void()> &work, int iterations, int rounds = 7)
+{
+    std::vector<double> samples;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < iterations; ++i) {
+            work();
+        }
+        samples.push_back(static_cast<double>(timer.nsecsElapsed()) / 1000.0 / iterations);
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+volatile double sink = 0;
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    FixedClock clock;
+    DayFormatter formatter(QTimeZone("UTC"));
+    QTemporaryDir dir;
+
+    Store store(dir.filePath(QStringLiteral("Brisklet")), clock, formatter);
+    store.setState(yearOfState(clock, formatter, 365));
+    const QByteArray bytes = store.state().encode();
+    const QString plainPath = dir.filePath(QStringLiteral("plain.json"));
+
+    const double save = measure([&] { store.save(); }, 200);
+    const double plain = measure(
+        [&] {
+            QSaveFile file(plainPath);
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+            file.commit();
+        },
+        200);
+    const double encodeOnly = measure([&] { sink = sink + store.state().encode().size(); }, 200);
+    std::printf("save() of a year: %zu bytes, %.1f us (encode %.1f us); QSaveFile alone %.1f us; "
+                "ratio %.2f (goal <= 2.00: %s)\n",
+                static_cast<size_t>(bytes.size()), save, encodeOnly, plain, save / plain,
+                save / plain <= 2.0 ? "met" : "missed");
+
+    auto redraw = [](const Store &s) {
+        sink = sink + static_cast<double>(s.allRecords().size() + s.trackedDayCount()) +
+               s.goalHitRate(30) + static_cast<double>(s.dailyPoints(30).size()) +
+               static_cast<double>(s.activityTotals(30).size()) +
+               static_cast<double>(s.currentDayRecord().goals.size());
+    };
+    Store small(QString(), clock, formatter);
+    small.setState(yearOfState(clock, formatter, 30));
+    Store large(QString(), clock, formatter);
+    large.setState(yearOfState(clock, formatter, 365));
+    const double t30 = measure([&] { redraw(small); }, 300);
+    const double t365 = measure([&] { redraw(large); }, 100);
+    std::printf("statistics redraw: 30 records %.1f us, 365 records %.1f us; ratio %.2f "
+                "(goal <= 12: %s)\n",
+                t30, t365, t365 / t30, t365 / t30 <= 12.0 ? "met" : "missed");
+    return 0;
+}
