@@ -21,7 +21,11 @@ done
 build=build/fuzz
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRISKLET_FUZZ=ON -DBRISKLET_BUILD_TESTS=OFF -DBRISKLET_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+targets=()
+for source in fuzz/fuzz_*.cpp; do
+    [ -e "$source" ] && targets+=("$(basename "$source" .cpp)")
+done
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
