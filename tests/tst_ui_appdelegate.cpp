@@ -1,0 +1,190 @@
+#include "FakeClock.h"
+#include "LoopbackClient.h"
+#include "app/AppDelegate.h"
+#include "engine/FeedbackCenter.h"
+#include "engine/SoundOutput.h"
+#include "engine/TriggerEngine.h"
+#include "model/Store.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The delegate on a temporary folder, a clock the test moves and no sound: the launch order, the
+// hand-over of agent events to the engine, and the termination sequence.
+
+namespace {
+
+class SilentOutput : public SoundOutput
+{
+public:
+    std::unique_ptr<SoundCue> createCue(const QString &) override { return nullptr; }
+};
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+const QTimeZone utc(QByteArrayLiteral("UTC"));
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    FakeClock clock{QDateTime(QDate(2025, 3, 4), QTime(12, 0), Qt::UTC)};
+    SilentOutput sound;
+    AppState written;
+
+    QString folder() const { return dir.filePath(QStringLiteral("Brisklet")); }
+    QString stateFile() const { return folder() + QStringLiteral("/state.json"); }
+
+    /// A state file of yesterday with every goal met, on a port nobody uses.
+    bool writeYesterday()
+    {
+        written = Store::defaultState(clock, DayFormatter(utc));
+        written.settings.serverPort = freePort();
+        written.progress.date = QStringLiteral("2025-03-03");
+        for (const Exercise &exercise : written.exercises) {
+            written.progress.completed.insert(exercise.id, exercise.dailyGoal);
+        }
+        QDir().mkpath(folder());
+        QFile file(stateFile());
+        return file.open(QIODevice::WriteOnly) && file.write(written.encode()) > 0;
+    }
+
+    AppDelegate::Environment environment()
+    {
+        return {folder(), dir.filePath(QStringLiteral("home")), clock, utc, sound};
+    }
+};
+
+} // namespace
+
+class AppDelegateTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void launchBuildsEverythingOnTodaysState();
+    void agentEventsReachTheEngineLaterAndInOrder();
+    void terminationStopsTheServerAndSavesOnce();
+    void eventsAfterTheDelegateIsGoneAreDropped();
+};
+
+void AppDelegateTest::launchBuildsEverythingOnTodaysState()
+{
+    Fixture fixture;
+    QVERIFY(fixture.writeYesterday());
+    AppDelegate delegate(fixture.environment());
+    QVERIFY(!delegate.store() && !delegate.engine() && !delegate.feedback() && !delegate.server());
+
+    delegate.applicationDidFinishLaunching();
+    QVERIFY(delegate.store() && delegate.engine() && delegate.feedback() && delegate.server());
+    // The store rolled yesterday over before anyone else looked.
+    QCOMPARE(delegate.store()->state().progress.date, QStringLiteral("2025-03-04"));
+    QCOMPARE(delegate.store()->state().streak.current, 1);
+    QCOMPARE(delegate.engine()->phase(), TriggerEngine::Phase::idle);
+    // The server runs on the stored port and token.
+    QVERIFY(delegate.server()->isListening());
+    QCOMPARE(delegate.server()->port(), fixture.written.settings.serverPort);
+    QCOMPARE(delegate.server()->token(), fixture.written.settings.serverToken);
+
+    // A second call builds nothing anew.
+    Store *store = delegate.store();
+    delegate.applicationDidFinishLaunching();
+    QCOMPARE(delegate.store(), store);
+}
+
+void AppDelegateTest::agentEventsReachTheEngineLaterAndInOrder()
+{
+    Fixture fixture;
+    QVERIFY(fixture.writeYesterday());
+    AppDelegate delegate(fixture.environment());
+    delegate.applicationDidFinishLaunching();
+    TriggerEngine &engine = *delegate.engine();
+    QSignalSpy phases(&engine, &TriggerEngine::phaseChanged);
+    QSignalSpy lastEvents(&engine, &TriggerEngine::lastEventAtChanged);
+    // Time moves on once the start has raised its nudge, so a stop handled after it notes a
+    // later time than the start did.
+    const QDateTime startedAt = fixture.clock.now();
+    connect(&engine, &TriggerEngine::phaseChanged, this, [&] { fixture.clock.advance(60); });
+
+    // Delivered the way the server delivers: on the main thread, start right before stop.
+    emit delegate.server()->eventReceived(LocalHTTPServer::Event::start);
+    emit delegate.server()->eventReceived(LocalHTTPServer::Event::stop);
+    // Not acted on inside the server's call.
+    QCOMPARE(engine.phase(), TriggerEngine::Phase::idle);
+    QVERIFY(!engine.lastEventAt());
+
+    QTRY_COMPARE(lastEvents.size(), 2);
+    QCOMPARE(lastEvents.at(0).at(0).value<std::optional<QDateTime>>(),
+             std::optional<QDateTime>(startedAt));
+    QCOMPARE(lastEvents.at(1).at(0).value<std::optional<QDateTime>>(),
+             std::optional<QDateTime>(startedAt.addSecs(60)));
+    // The start raised a nudge; the stop after it left the nudge alone.
+    QCOMPARE(engine.phase(), TriggerEngine::Phase::pending);
+    QCOMPARE(phases.size(), 1);
+    QVERIFY(engine.pendingExercise().has_value());
+
+    // And through the real socket, with the stored token.
+    const QByteArray answer = loopback::exchange(
+        quint16(fixture.written.settings.serverPort),
+        loopback::eventRequest("stop", fixture.written.settings.serverToken.toUtf8()));
+    QVERIFY(answer.startsWith("HTTP/1.1 200 OK"));
+    fixture.clock.advance(60);
+    QTRY_COMPARE(lastEvents.size(), 3);
+    QCOMPARE(engine.phase(), TriggerEngine::Phase::pending);
+}
+
+void AppDelegateTest::terminationStopsTheServerAndSavesOnce()
+{
+    Fixture fixture;
+    QVERIFY(fixture.writeYesterday());
+    AppDelegate delegate(fixture.environment());
+    delegate.applicationDidFinishLaunching();
+
+    // A rollover by the engine's timer is not saved until termination.
+    fixture.clock.advance(24 * 3600);
+    delegate.engine()->tick();
+    QVERIFY(QFile::remove(fixture.stateFile()));
+
+    delegate.applicationWillTerminate();
+    QVERIFY(!delegate.server()->isListening());
+    QFile file(fixture.stateFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const std::optional<AppState> saved = AppState::decode(file.readAll());
+    QVERIFY(saved.has_value());
+    QCOMPARE(saved->progress.date, QStringLiteral("2025-03-05"));
+
+    // Every further way out finds the work done.
+    QVERIFY(QFile::remove(fixture.stateFile()));
+    delegate.applicationWillTerminate();
+    QVERIFY(!QFile::exists(fixture.stateFile()));
+}
+
+void AppDelegateTest::eventsAfterTheDelegateIsGoneAreDropped()
+{
+    Fixture fixture;
+    QVERIFY(fixture.writeYesterday());
+    {
+        AppDelegate delegate(fixture.environment());
+        delegate.applicationDidFinishLaunching();
+        emit delegate.server()->eventReceived(LocalHTTPServer::Event::start);
+    }
+    // The task posted for the event must find nothing to run on (ASan tells otherwise).
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+
+    // Never launched: nothing to stop, nothing to save.
+    AppDelegate idle(fixture.environment());
+    QVERIFY(QFile::remove(fixture.stateFile()));
+    idle.applicationWillTerminate();
+    QVERIFY(!QFile::exists(fixture.stateFile()));
+}
+
+QTEST_MAIN(AppDelegateTest)
+#include "tst_ui_appdelegate.moc"
