@@ -164,8 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     require(installed.errors.isEmpty() && installed.claudeUpdated,
             "install of a usable file failed");
-    const QJsonObject before = document.object();
-    const QJsonObject afterInstallObject = QJsonDocument::fromJson(afterInstall).object();
+    const QJsonObject before = HookInstaller::normalized(document.object());
+    const QJsonObject afterInstallObject =
+        HookInstaller::normalized(QJsonDocument::fromJson(afterInstall).object());
     checkInstalled(before, afterInstallObject, scratch.installer.scriptPath());
 
     const HookInstaller::Result again = scratch.installer.install(port, token);
@@ -174,7 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const HookInstaller::Result removed = scratch.installer.uninstall();
     require(removed.errors.isEmpty() && removed.claudeUpdated, "uninstall failed");
-    const QJsonObject afterUninstall = QJsonDocument::fromJson(readAll(path)).object();
+    const QJsonObject afterUninstall =
+        HookInstaller::normalized(QJsonDocument::fromJson(readAll(path)).object());
     checkUninstalled(afterInstallObject, afterUninstall);
     // Against the original too: everything the user had, minus our entries.
     requireSameOutsideHooks(before, afterUninstall);

@@ -132,6 +132,8 @@ void TestHookInstaller::transforms_data()
     QTest::newRow("mixed group and a mention of the marker")
         << false << "mixed_group" << true << "";
     QTest::newRow("unicode keys and strings") << false << "unicode" << true << "";
+    // Qt orders keys read with escapes differently from the same keys written plainly.
+    QTest::newRow("escaped keys around the surrogates") << true << "escaped_keys" << true << "";
     QTest::newRow("codex file with a description") << true << "codex_description" << true << "";
     QTest::newRow("hooks of another type") << false << "hooks_not_object" << true << "";
     QTest::newRow("event lists of another type") << true << "malformed_lists" << true << "";
@@ -190,17 +192,19 @@ void TestHookInstaller::transforms()
     QVERIFY(updated);
     QCOMPARE(installed.codexTrustRequired, codex);
     const QByteArray afterInstall = readBytes(path);
-    QCOMPARE(parseObject(afterInstall), box.expected(fixture + QStringLiteral(".installed.json")));
-    // Pretty-printed with sorted keys: exactly what the serializer makes of the content.
-    QCOMPARE(afterInstall,
-             QJsonDocument(parseObject(afterInstall)).toJson(QJsonDocument::Indented));
+    QCOMPARE(HookInstaller::normalized(parseObject(afterInstall)),
+             HookInstaller::normalized(box.expected(fixture + QStringLiteral(".installed.json"))));
+    // Pretty-printed with sorted keys (UTF-16 order): what the serializer makes of the content.
+    QCOMPARE(afterInstall, QJsonDocument(HookInstaller::normalized(parseObject(afterInstall)))
+                               .toJson(QJsonDocument::Indented));
 
     const HookInstaller::Result removed = box.installer.uninstall();
     QVERIFY2(removed.errors.isEmpty(), qPrintable(removed.errors.join('\n')));
     QCOMPARE(codex ? removed.codexUpdated : removed.claudeUpdated, true);
     QVERIFY(!removed.codexTrustRequired);
-    QCOMPARE(parseObject(readBytes(path)),
-             box.expected(fixture + QStringLiteral(".uninstalled.json")));
+    QCOMPARE(
+        HookInstaller::normalized(parseObject(readBytes(path))),
+        HookInstaller::normalized(box.expected(fixture + QStringLiteral(".uninstalled.json"))));
 }
 
 void TestHookInstaller::neitherAgentDetected()
@@ -333,6 +337,12 @@ void TestHookInstaller::companionScript()
     QCOMPARE(readBytes(box.installer.scriptPath()), expected);
     QCOMPARE(QFileInfo(box.installer.scriptPath()).permissions(), mode755);
     QCOMPARE(box.installer.scriptPath(), box.appFolder + QStringLiteral("/brisklet-hook.sh"));
+
+    // Right bytes but another mode: the mode is put right.
+    QVERIFY(
+        QFile::setPermissions(box.installer.scriptPath(), QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(box.installer.install(testPort, testToken), HookInstaller::Result{});
+    QCOMPARE(QFileInfo(box.installer.scriptPath()).permissions(), mode755);
 
     // Uninstall leaves it in place.
     QCOMPARE(box.installer.uninstall(), HookInstaller::Result{});

@@ -112,6 +112,22 @@ bool safeInDoubleQuotes(const QString &text)
     return true;
 }
 
+QJsonValue normalizedValue(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        return HookInstaller::normalized(value.toObject());
+    }
+    if (value.isArray()) {
+        QJsonArray rebuilt;
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &element : array) {
+            rebuilt.append(normalizedValue(element));
+        }
+        return rebuilt;
+    }
+    return value;
+}
+
 struct Snapshot
 {
     bool exists = false;
@@ -172,7 +188,7 @@ std::optional<QJsonObject> parseTopLevel(const QString &path, const QByteArray &
                 .arg(path, change);
         return std::nullopt;
     }
-    return document.object();
+    return HookInstaller::normalized(document.object());
 }
 
 QString numberChange(const QByteArray &token)
@@ -357,6 +373,15 @@ QJsonObject HookInstaller::removingTransform(QJsonObject top)
     return top;
 }
 
+QJsonObject HookInstaller::normalized(const QJsonObject &object)
+{
+    QJsonObject rebuilt;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        rebuilt.insert(it.key(), normalizedValue(it.value()));
+    }
+    return rebuilt;
+}
+
 QString HookInstaller::unrepresentableValue(const QByteArray &json)
 {
     // Qt has accepted the text already; this walk only looks for what its value model cannot
@@ -461,7 +486,7 @@ QString HookInstaller::updateFile(const QString &path, WhenMissing whenMissing,
             return QStringLiteral("cannot create the folder %1").arg(folder);
         }
         const QByteArray bytes = QJsonDocument(updated).toJson(QJsonDocument::Indented);
-        if (QJsonDocument::fromJson(bytes).object() != updated) {
+        if (normalized(QJsonDocument::fromJson(bytes).object()) != updated) {
             return QStringLiteral("%1 was left unchanged because its content cannot be written "
                                   "back as JSON without a change")
                 .arg(path);
@@ -501,6 +526,19 @@ void HookInstaller::writeScript(Result &result) const
 {
     QDir().mkpath(m_appFolderPath); // a failure shows in the write that follows
     const QByteArray text = scriptText();
+    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                    QFile::ReadUser | QFile::WriteUser | QFile::ExeUser |
+                                    QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                    QFile::ExeOther;
+    {
+        // Already in place, byte for byte and with its mode: nothing to replace.
+        QFile existing(scriptPath());
+        const QFileInfo info(scriptPath());
+        if (info.isFile() && !info.isSymLink() && info.permissions() == mode &&
+            existing.open(QIODevice::ReadOnly) && existing.readAll() == text) {
+            return;
+        }
+    }
     QSaveFile file(scriptPath());
     if (!file.open(QIODevice::WriteOnly)) {
         result.errors.append(scriptPrefix + file.errorString());
@@ -515,10 +553,6 @@ void HookInstaller::writeScript(Result &result) const
         result.errors.append(scriptPrefix + file.errorString());
         return;
     }
-    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                    QFile::ReadUser | QFile::WriteUser | QFile::ExeUser |
-                                    QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                    QFile::ExeOther;
     QFile script(scriptPath());
     if (!script.setPermissions(mode)) {
         result.errors.append(scriptPrefix + script.errorString());
@@ -596,7 +630,8 @@ HookInstaller::AgentStatus HookInstaller::agentStatus(bool detected, const QStri
         parseTopLevel(path, snapshot->bytes, &status.error);
         return status;
     }
-    const QJsonObject hooks = document.object().value(QStringLiteral("hooks")).toObject();
+    const QJsonObject hooks =
+        normalized(document.object()).value(QStringLiteral("hooks")).toObject();
     bool installed = true;
     bool current = true;
     for (const AgentEvent &row : agentEvents) {

@@ -95,6 +95,12 @@ public:
                                        const QString &scriptPath);
     static QJsonObject removingTransform(QJsonObject top);
 
+    /// The same members, rebuilt into one consistent key order. Qt 6.4 orders a parsed object's
+    /// keys by how it stored each one (UTF-8 bytes for a key written plainly, UTF-16 units for
+    /// one with escapes) but looks keys up and compares objects in UTF-16 order; with keys above
+    /// U+E000 next to keys beyond the BMP the two disagree, and lookups miss members.
+    static QJsonObject normalized(const QJsonObject &object);
+
     /// Empty when rewriting `json` (a document Qt parsed as an object) through QJsonDocument keeps
     /// every value; otherwise a description of the first value that would change.
     static QString unrepresentableValue(const QByteArray &json);
