@@ -9,12 +9,6 @@
 
 namespace {
 
-// The store bounds the shift a reset hour far outside 0…23 (a hand-edited file) causes to its
-// day key by the same figure; keeping the two equal keeps nextResetDate() on the store's day
-// boundary for every stored value.
-constexpr qint64 resetHourBound = 24 * 366 * 10000;
-
-constexpr qint64 secondsPerHour = 3600;
 constexpr qint64 millisecondsPerMinute = 60'000;
 
 } // namespace
@@ -271,9 +265,7 @@ QDateTime TriggerEngine::nextResetDate(const QDateTime &after) const
     if (!after.isValid()) {
         return after;
     }
-    const qint64 hours =
-        Saturating::clamp(m_store.state().settings.resetHour, -resetHourBound, resetHourBound);
-    const qint64 shift = hours * secondsPerHour;
+    const qint64 shift = Store::dayShiftSeconds(m_store.state().settings.resetHour);
     const QTimeZone &zone = m_store.dayFormatter().timeZone();
     const QDate keyDay = after.addSecs(-shift).toTimeZone(zone).date();
     const QDateTime nextKeyStart = keyDay.addDays(1).startOfDay(zone);

@@ -17,9 +17,7 @@ namespace {
 
 const QString stateFileName = QStringLiteral("state.json");
 
-// A reset hour far outside 0…23 can only come from a hand-edited file. Bounding the shift it
-// causes keeps the instant arithmetic far inside what QDateTime represents; within the bound
-// the day key is exactly "now minus resetHour hours".
+// Ten thousand years of hours: far beyond any meaningful reset hour, far inside QDateTime.
 constexpr qint64 resetHourBound = 24 * 366 * 10000;
 
 constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -141,11 +139,19 @@ void Store::save()
     m_lastSaveError.clear();
 }
 
+qint64 Store::dayShiftSeconds(qint64 resetHour)
+{
+    return Saturating::clamp(resetHour, -resetHourBound, resetHourBound) * 3600;
+}
+
+QString Store::dayKeyOf(const AppState &state) const
+{
+    return m_dayFormatter.format(m_clock.now().addSecs(-dayShiftSeconds(state.settings.resetHour)));
+}
+
 QString Store::todayKey() const
 {
-    const qint64 hours =
-        Saturating::clamp(m_state.settings.resetHour, -resetHourBound, resetHourBound);
-    return m_dayFormatter.format(m_clock.now().addSecs(-hours * 3600));
+    return dayKeyOf(m_state);
 }
 
 QList<Exercise> Store::enabledIn(const AppState &state)
@@ -193,9 +199,7 @@ DayRecord Store::recordOf(const AppState &state, bool allGoalsMet)
 
 void Store::applyRollover(AppState &state) const
 {
-    const qint64 hours =
-        Saturating::clamp(state.settings.resetHour, -resetHourBound, resetHourBound);
-    const QString today = m_dayFormatter.format(m_clock.now().addSecs(-hours * 3600));
+    const QString today = dayKeyOf(state);
     if (today == state.progress.date) {
         return;
     }

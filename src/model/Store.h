@@ -64,6 +64,11 @@ public:
     void replaceExercises(const QList<Exercise> &exercises);
     void resetActivitiesAndProgress();
 
+    /// How far the day key lags behind the local clock: resetHour hours, in seconds. A reset hour
+    /// far outside 0…23 (a hand-edited file) is bounded so that no instant arithmetic on it can
+    /// leave QDateTime's range; within the bound the shift is exact.
+    static qint64 dayShiftSeconds(qint64 resetHour);
+
     static QList<Exercise> defaultExercises();
     static AppState defaultState(const Clock &clock, const DayFormatter &dayFormatter);
 
@@ -95,6 +100,7 @@ private:
     void load();
     void preserveUnreadableFile();
     void removeStaleTemporaryFiles() const;
+    QString dayKeyOf(const AppState &state) const;
     void applyRollover(AppState &state) const;
     bool allGoalsMet(const AppState &state) const;
     static QList<Exercise> enabledIn(const AppState &state);
