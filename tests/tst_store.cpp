@@ -8,7 +8,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <limits>
+#include <sys/resource.h>
 
 using Amounts = QMap<QString, qint64>;
 
@@ -93,6 +95,7 @@ private slots:
     void missingFileLeavesNoBackup();
     void runsInMemoryWithoutAUsableFolder();
     void failedSaveIsObservableAndTheNextSaveWritesAll();
+    void fullDiskKeepsTheOldFile();
     void removesOnlyItsOwnStaleTemporaryFiles();
     void dayKey_data();
     void dayKey();
@@ -232,6 +235,39 @@ void TestStore::failedSaveIsObservableAndTheNextSaveWritesAll()
     store->recordCompletion(pushUps);
     QVERIFY(store->lastSaveSucceeded());
     QCOMPARE(f.onDisk().progress.amountFor(pushUps.id), 20);
+}
+
+void TestStore::fullDiskKeepsTheOldFile()
+{
+    Fixture f;
+    auto store = f.open();
+    const QByteArray before = [&] {
+        QFile file(f.statePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    // A file size limit below the state's size fails the write the way a full disk does, for
+    // root as well; the signal that comes with it is ignored, as a full disk sends none.
+    struct rlimit original
+    {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &original), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tight = original;
+    tight.rlim_cur = 64;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const Exercise pushUps = store->state().exercises.first();
+    store->recordCompletion(pushUps);
+    const bool failed = !store->lastSaveSucceeded();
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &original), 0);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(failed);
+    QFile file(f.statePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(QDir(f.folder()).entryList(QDir::Files), QStringList{QStringLiteral("state.json")});
+    store->save();
+    QVERIFY(store->lastSaveSucceeded());
+    QCOMPARE(f.onDisk().progress.amountFor(pushUps.id), 10);
 }
 
 void TestStore::removesOnlyItsOwnStaleTemporaryFiles()

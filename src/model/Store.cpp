@@ -131,7 +131,9 @@ void Store::save()
     // Owner-only before the first byte of the token is written, also when an older file had
     // wider permissions (QSaveFile carries those over).
     file.setPermissions(ownerOnlyFile);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    // QSaveFile::commit() does not notice a short write that its final flush runs into (a full
+    // disk, a file size limit) and would put the truncated file in place; flushing first does.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         m_lastSaveError = file.errorString();
         file.cancelWriting();
         return;
