@@ -99,6 +99,7 @@ private slots:
     void installTwiceAndAfterTokenChange();
     void idempotentInstallLeavesFileUntouched();
     void uninstallWithoutFiles();
+    void errorTextKeepsTheFolderName();
     void companionScript();
     void companionScriptFailureStillProcessesAgents();
     void symlinkIsKept();
@@ -307,6 +308,20 @@ void TestHookInstaller::uninstallWithoutFiles()
     QVERIFY(!QFileInfo::exists(box.claudeFile()));
     QVERIFY(!QFileInfo::exists(box.codexFile()));
     QVERIFY(!QFileInfo::exists(box.installer.scriptPath()));
+}
+
+void TestHookInstaller::errorTextKeepsTheFolderName()
+{
+    QTemporaryDir dir;
+    const QString home = dir.path() + QStringLiteral("/h%3 %1");
+    QVERIFY(writeBytes(home + QStringLiteral("/.claude/settings.json"), "{oops"));
+    const HookInstaller installer(home, dir.path() + QStringLiteral("/app"));
+    const HookInstaller::Result result = installer.install(testPort, testToken);
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY2(
+        result.errors.first().startsWith(QStringLiteral("Claude Code: ") + home +
+                                         QStringLiteral("/.claude/settings.json is not valid")),
+        qPrintable(result.errors.first()));
 }
 
 void TestHookInstaller::companionScript()

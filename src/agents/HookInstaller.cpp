@@ -172,9 +172,9 @@ std::optional<QJsonObject> parseTopLevel(const QString &path, const QByteArray &
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
+        // One arg() call: a "%" in the path must not be taken for a placeholder.
         *error = QStringLiteral("%1 is not valid JSON: %2 at offset %3")
-                     .arg(path, parseError.errorString())
-                     .arg(parseError.offset);
+                     .arg(path, parseError.errorString(), QString::number(parseError.offset));
         return std::nullopt;
     }
     if (!document.isObject()) {
