@@ -131,6 +131,17 @@ void checkUninstalled(const QJsonObject &before, const QJsonObject &after)
 
 } // namespace
 
+// ASan keeps the call stack of every allocation, and each distinct stack for ever. Qt's JSON code
+// recurses once per nesting level, so every new mix of arrays and objects the fuzzer finds adds
+// stacks: with the default depth of 30 frames the process passes libFuzzer's 2 GB limit after a
+// few million inputs, and recording the stacks takes a third of the time. Crash reports still
+// show the full stack of the failure; rerun an artifact with ASAN_OPTIONS=malloc_context_size=30
+// to see deeper allocation stacks as well.
+extern "C" const char *__asan_default_options()
+{
+    return "malloc_context_size=4";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static Scratch scratch;
