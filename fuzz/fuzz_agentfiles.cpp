@@ -10,10 +10,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -29,16 +31,32 @@ void require(bool condition, const char *what)
     }
 }
 
+// The scratch home, in tmpfs when there is one: every input writes several files. libFuzzer ends
+// with _Exit, so no destructor removes the folder; each run removes what runs of processes that
+// are gone left behind.
 struct Scratch
 {
-    // tmpfs when there is one: every input writes several files.
-    QTemporaryDir dir{QDir(QStringLiteral("/dev/shm")).exists()
-                          ? QStringLiteral("/dev/shm/agentfiles-XXXXXX")
-                          : QDir::tempPath() + QStringLiteral("/agentfiles-XXXXXX")};
-    QString home = dir.path() + QStringLiteral("/home");
-    HookInstaller installer{home, dir.path() + QStringLiteral("/Brisklet")};
+    QString root =
+        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    QString path = root + QStringLiteral("/agentfiles-") + QString::number(getpid());
+    QString home = path + QStringLiteral("/home");
+    HookInstaller installer{home, path + QStringLiteral("/Brisklet")};
 
-    Scratch() { QDir().mkpath(home + QStringLiteral("/.claude")); }
+    Scratch()
+    {
+        const QStringList entries = QDir(root).entryList({QStringLiteral("agentfiles-*")},
+                                                         QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &entry : entries) {
+            bool ok = false;
+            const pid_t owner = entry.mid(11).toInt(&ok);
+            if (ok && owner == getpid()) {
+                QDir(root + QLatin1Char('/') + entry).removeRecursively();
+            } else if (ok && ::kill(owner, 0) != 0 && errno == ESRCH) {
+                QDir(root + QLatin1Char('/') + entry).removeRecursively();
+            }
+        }
+        QDir().mkpath(home + QStringLiteral("/.claude"));
+    }
 };
 
 QByteArray readAll(const QString &path)
