@@ -86,15 +86,23 @@ int main(int argc, char *argv[])
     const QByteArray bytes = store.state().encode();
     const QString plainPath = dir.filePath(QStringLiteral("plain.json"));
 
-    const double save = measure([&] { store.save(); }, 200);
-    const double plain = measure(
-        [&] {
-            QSaveFile file(plainPath);
-            file.open(QIODevice::WriteOnly);
-            file.write(bytes);
-            file.commit();
-        },
-        200);
+    // The two are measured in alternating rounds, so that a busy machine slows both alike.
+    auto plainWrite = [&] {
+        QSaveFile file(plainPath);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        file.commit();
+    };
+    std::vector<double> saves;
+    std::vector<double> plains;
+    for (int round = 0; round < 9; ++round) {
+        saves.push_back(measure([&] { store.save(); }, 40, 1));
+        plains.push_back(measure(plainWrite, 40, 1));
+    }
+    std::sort(saves.begin(), saves.end());
+    std::sort(plains.begin(), plains.end());
+    const double save = saves[saves.size() / 2];
+    const double plain = plains[plains.size() / 2];
     const double encodeOnly = measure([&] { sink = sink + store.state().encode().size(); }, 200);
     std::printf("save() of a year: %zu bytes, %.1f us (encode %.1f us); QSaveFile alone %.1f us; "
                 "ratio %.2f (goal <= 2.00: %s)\n",

@@ -70,11 +70,11 @@ std::optional<AppState> AppState::fromJson(const QJsonValue &value)
     return state;
 }
 
-QByteArray AppState::encode() const
+QByteArray AppState::encode(QByteArray reuse) const
 {
     // About 2 KB a day of history with a dozen activities; a close guess saves regrowing.
     const qsizetype days = history ? history->size() : 0;
-    JsonWriter writer(4096 + days * (256 + 160 * exercises.size()));
+    JsonWriter writer(4096 + days * (256 + 160 * exercises.size()), std::move(reuse));
     write(writer);
     return writer.finish();
 }

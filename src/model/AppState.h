@@ -31,8 +31,9 @@ struct AppState
     void write(JsonWriter &writer) const;
     static std::optional<AppState> fromJson(const QJsonValue &value);
 
-    /// The file's text: indented, every object's members sorted, no null.
-    QByteArray encode() const;
+    /// The file's text: indented, every object's members sorted, no null. `reuse`, the bytes of
+    /// an earlier call, lends its memory to this one.
+    QByteArray encode(QByteArray reuse = {}) const;
     /// The state a file's bytes hold, or none when they cannot be decoded as a whole.
     static std::optional<AppState> decode(const QByteArray &bytes);
 };

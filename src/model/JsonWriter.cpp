@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cstring>
 
-JsonWriter::JsonWriter(qsizetype sizeHint)
+JsonWriter::JsonWriter(qsizetype sizeHint, QByteArray buffer) : m_out(std::move(buffer))
 {
-    m_out.resize(std::max<qsizetype>(sizeHint, 256));
+    m_out.resize(std::max({sizeHint, m_out.capacity(), qsizetype(256)}));
     m_begin = m_out.data();
     m_pos = m_begin;
     m_end = m_begin + m_out.size();
@@ -126,24 +126,39 @@ void JsonWriter::value(QStringView text)
 
 namespace {
 
-/// The map's entries in ascending order of code points. QMap orders by UTF-16 code units, which
-/// agrees except for keys outside the Basic Multilingual Plane; only then is a sort needed.
-template <typename Map> std::vector<typename Map::const_iterator> inKeyOrder(const Map &map)
+bool anySurrogateKey(const auto &map)
 {
-    std::vector<typename Map::const_iterator> entries;
-    entries.reserve(static_cast<size_t>(map.size()));
-    bool surrogates = false;
     for (auto it = map.begin(); it != map.end(); ++it) {
-        entries.push_back(it);
         for (const QChar c : it.key()) {
-            surrogates = surrogates || c.isSurrogate();
+            if (c.isSurrogate()) {
+                return true;
+            }
         }
     }
-    if (surrogates) {
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](auto a, auto b) { return a.key().toUcs4() < b.key().toUcs4(); });
+    return false;
+}
+
+/// Calls write(key, value) for the map's entries in ascending order of code points. QMap orders
+/// by UTF-16 code units, which agrees except for keys outside the Basic Multilingual Plane; only
+/// then is a sort needed.
+template <typename Map, typename Write> void inKeyOrder(const Map &map, Write write)
+{
+    if (!anySurrogateKey(map)) {
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            write(it.key(), it.value());
+        }
+        return;
     }
-    return entries;
+    std::vector<typename Map::const_iterator> entries;
+    entries.reserve(static_cast<size_t>(map.size()));
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        entries.push_back(it);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](auto x, auto y) { return x.key().toUcs4() < y.key().toUcs4(); });
+    for (const auto &it : entries) {
+        write(it.key(), it.value());
+    }
 }
 
 } // namespace
@@ -151,20 +166,20 @@ template <typename Map> std::vector<typename Map::const_iterator> inKeyOrder(con
 void JsonWriter::object(const QMap<QString, qint64> &map)
 {
     beginObject();
-    for (const auto &it : inKeyOrder(map)) {
-        key(it.key());
-        value(it.value());
-    }
+    inKeyOrder(map, [this](const QString &k, qint64 v) {
+        key(k);
+        value(v);
+    });
     endObject();
 }
 
 void JsonWriter::object(const QMap<QString, QString> &map)
 {
     beginObject();
-    for (const auto &it : inKeyOrder(map)) {
-        key(it.key());
-        value(QStringView(it.value()));
-    }
+    inKeyOrder(map, [this](const QString &k, const QString &v) {
+        key(k);
+        value(QStringView(v));
+    });
     endObject();
 }
 

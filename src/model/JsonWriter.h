@@ -13,8 +13,9 @@
 class JsonWriter
 {
 public:
-    /// sizeHint: the expected length of the document, so the buffer rarely grows.
-    explicit JsonWriter(qsizetype sizeHint = 4096);
+    /// sizeHint: the expected length of the document, so the buffer rarely grows. buffer: the
+    /// bytes of an earlier document to write over, so a writer called often reuses its memory.
+    explicit JsonWriter(qsizetype sizeHint = 4096, QByteArray buffer = {});
 
     void beginObject();
     void endObject();

@@ -122,11 +122,18 @@ void Store::save()
         m_lastSaveError = QStringLiteral("an unreadable state file could not be set aside");
         return;
     }
-    const QByteArray bytes = m_state.encode();
+    // The bytes of the last save lend their memory to this one: a year of history is most of a
+    // megabyte, and fresh memory for it on every change costs more than the encoding.
+    QByteArray bytes = m_state.encode(std::move(m_saveBuffer));
+    m_lastSaveError = writeAtomically(bytes);
+    m_saveBuffer = std::move(bytes);
+}
+
+QString Store::writeAtomically(const QByteArray &bytes) const
+{
     QSaveFile file(m_stateFilePath);
     if (!file.open(QIODevice::WriteOnly)) {
-        m_lastSaveError = file.errorString();
-        return;
+        return file.errorString();
     }
     // Owner-only before the first byte of the token is written, also when an older file had
     // wider permissions (QSaveFile carries those over).
@@ -134,11 +141,11 @@ void Store::save()
     // QSaveFile::commit() does not notice a short write that its final flush runs into (a full
     // disk, a file size limit) and would put the truncated file in place; flushing first does.
     if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-        m_lastSaveError = file.errorString();
+        const QString error = file.errorString();
         file.cancelWriting();
-        return;
+        return error.isEmpty() ? QStringLiteral("the state file could not be written") : error;
     }
-    m_lastSaveError.clear();
+    return {};
 }
 
 qint64 Store::dayShiftSeconds(qint64 resetHour)

@@ -99,6 +99,7 @@ signals:
 private:
     void load();
     void preserveUnreadableFile();
+    QString writeAtomically(const QByteArray &bytes) const;
     void removeStaleTemporaryFiles() const;
     QString dayKeyOf(const AppState &state) const;
     void applyRollover(AppState &state) const;
@@ -115,4 +116,5 @@ private:
     std::optional<QString> m_unreadableBackup;
     bool m_writesBlocked = false;
     QString m_lastSaveError;
+    QByteArray m_saveBuffer;
 };
