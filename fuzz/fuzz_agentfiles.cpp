@@ -149,15 +149,16 @@ void checkUninstalled(const QJsonObject &before, const QJsonObject &after)
 
 } // namespace
 
-// ASan keeps the call stack of every allocation, and each distinct stack for ever. Qt's JSON code
-// recurses once per nesting level, so every new mix of arrays and objects the fuzzer finds adds
-// stacks: with the default depth of 30 frames the process passes libFuzzer's 2 GB limit after a
-// few million inputs, and recording the stacks takes a third of the time. Crash reports still
-// show the full stack of the failure; rerun an artifact with ASAN_OPTIONS=malloc_context_size=30
-// to see deeper allocation stacks as well.
+// ASan holds freed memory in a quarantine of 256 MB and keeps the call stack of every allocation
+// with 30 frames; across millions of inputs of every size the freed chunks of every size class
+// add up, and the process passes libFuzzer's 2 GB limit after about two million inputs (without
+// ASan, or without the quarantine, the target's memory stays flat). A smaller quarantine and
+// short allocation stacks keep a run of ten million inputs within the limit, and faster. Crash
+// reports still show the full stack of the failure; rerun an artifact with
+// ASAN_OPTIONS=malloc_context_size=30 to see deeper allocation stacks as well.
 extern "C" const char *__asan_default_options()
 {
-    return "malloc_context_size=4";
+    return "malloc_context_size=4:quarantine_size_mb=32";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
