@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -104,6 +106,7 @@ private slots:
     void companionScriptFailureStillProcessesAgents();
     void symlinkIsKept();
     void permissionsAreKept();
+    void fullDiskNeverTruncatesAFile();
     void unreadableFileIsNeverReplaced_data();
     void unreadableFileIsNeverReplaced();
     void status_data();
@@ -418,6 +421,32 @@ void TestHookInstaller::permissionsAreKept()
     QCOMPARE(QFileInfo(box.codexFile()).permissions(), groupMode);
     QVERIFY(box.installer.uninstall().claudeUpdated);
     QCOMPARE(QFileInfo(box.claudeFile()).permissions(), privateMode);
+}
+
+void TestHookInstaller::fullDiskNeverTruncatesAFile()
+{
+    Sandbox box;
+    box.detect(true, false);
+    const QByteArray before = "{\n    \"theme\": \"" + QByteArray(4096, 'x') + "\"\n}\n";
+    QVERIFY(writeBytes(box.claudeFile(), before));
+    // A file size limit fails the write the way a full disk does, also for root; the signal
+    // that comes with it is ignored, as a full disk sends none.
+    struct rlimit original
+    {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &original), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tight = original;
+    tight.rlim_cur = 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const HookInstaller::Result result = box.installer.install(testPort, testToken);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &original), 0);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(!result.claudeUpdated);
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY2(result.errors.first().startsWith(QStringLiteral("Claude Code: ")),
+             qPrintable(result.errors.first()));
+    QCOMPARE(readBytes(box.claudeFile()), before);
 }
 
 void TestHookInstaller::unreadableFileIsNeverReplaced_data()

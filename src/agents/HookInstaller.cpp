@@ -512,8 +512,12 @@ QString HookInstaller::updateFile(const QString &path, WhenMissing whenMissing,
             file.cancelWriting();
             continue;
         }
-        if (!file.commit()) {
-            return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        // QSaveFile::commit() misses a short write in its final flush (a full disk) and would
+        // put a truncated file in place of the user's; flushing first catches it.
+        if (!file.flush() || !file.commit()) {
+            const QString description = file.errorString();
+            file.cancelWriting();
+            return QStringLiteral("cannot write %1: %2").arg(path, description);
         }
         return {};
     }
@@ -549,8 +553,9 @@ void HookInstaller::writeScript(Result &result) const
         file.cancelWriting();
         return;
     }
-    if (!file.commit()) {
+    if (!file.flush() || !file.commit()) {
         result.errors.append(scriptPrefix + file.errorString());
+        file.cancelWriting();
         return;
     }
     QFile script(scriptPath());
