@@ -4,19 +4,31 @@
 #   bash scripts/fuzz.sh --seconds 600   each target for ten minutes
 #   bash scripts/fuzz.sh --runs 10000000 each target for ten million inputs (the long run)
 #   bash scripts/fuzz.sh --only NAME     one target (fuzz_NAME)
+#   bash scripts/fuzz.sh --runs 10000000 --jobs 12
+#                                        the long run in 12 processes, the runs shared out
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 limit=(-max_total_time=60)
+runs=""
+jobs=1
 only=""
 while (($#)); do
     case $1 in
     --seconds) limit=(-max_total_time="$2"); shift 2 ;;
-    --runs) limit=(-runs="$2"); shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
     esac
 done
+
+if [ -n "$runs" ]; then
+    limit=(-runs=$(((runs + jobs - 1) / jobs)))
+fi
+if ((jobs > 1)); then
+    limit+=(-jobs="$jobs" -workers="$jobs")
+fi
 
 build=build/fuzz
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -45,7 +57,7 @@ for source in fuzz/fuzz_*.cpp; do
     fi
     dict=()
     if [ -f "fuzz/$name.dict" ]; then
-        dict=(-dict="fuzz/$name.dict")
+        dict=(-dict="$root/fuzz/$name.dict")
     fi
     # fuzz/NAME.options: further libFuzzer flags of one target, one per line.
     if [ -f "fuzz/$name.options" ]; then
@@ -55,13 +67,24 @@ for source in fuzz/fuzz_*.cpp; do
     echo "== fuzz $name (${limit[*]}) =="
     # Home and data folders of a scratch directory: the targets never see the real ones.
     scratch=$(mktemp -d)
-    if HOME=$scratch XDG_DATA_HOME=$scratch/share "$build/fuzz/$stem" "${limit[@]}" \
-        "${dict[@]}" -artifact_prefix="$build/artifacts/$name/" -print_final_stats=1 \
-        "$corpus" 2>"$build/$name.log"; then
-        grep -E 'stat::number_of_executed_units|Done [0-9]+ runs' "$build/$name.log" | tail -2
+    # Parallel jobs write their logs (fuzz-N.log) into the folder they start in.
+    logs=$root/$build/logs/$name
+    rm -rf "$logs" && mkdir -p "$logs"
+    found_before=$(find "$build/artifacts/$name" -type f | wc -l)
+    if (cd "$logs" && HOME=$scratch XDG_DATA_HOME=$scratch/share "$root/$build/fuzz/$stem" \
+        "${limit[@]}" "${dict[@]}" \
+        -artifact_prefix="$root/$build/artifacts/$name/" -print_final_stats=1 \
+        "$root/$corpus" 2>"$root/$build/$name.log") &&
+        [ "$(find "$build/artifacts/$name" -type f | wc -l)" -eq "$found_before" ]; then
+        stats=("$root/$build/$name.log")
+        if ((jobs > 1)); then
+            stats=("$logs"/fuzz-*.log)
+        fi
+        total=$(awk '/^stat::number_of_executed_units:/ {n += $2} END {print n + 0}' "${stats[@]}")
+        echo "fuzz $name: ${total:-0} inputs, nothing found"
     else
         status=1
-        tail -50 "$build/$name.log"
+        tail -50 "$build/$name.log" "$logs"/fuzz-*.log 2>/dev/null | tail -80
         echo "fuzz $name: FAILED (artifacts in $build/artifacts/$name)"
     fi
     rm -rf "$scratch"
