@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "agents/HookInstaller.h"
 
 #include <QDateTime>
@@ -10,8 +11,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -429,18 +428,12 @@ void TestHookInstaller::fullDiskNeverTruncatesAFile()
     box.detect(true, false);
     const QByteArray before = "{\n    \"theme\": \"" + QByteArray(4096, 'x') + "\"\n}\n";
     QVERIFY(writeBytes(box.claudeFile(), before));
-    // A file size limit fails the write the way a full disk does, also for root; the signal
-    // that comes with it is ignored, as a full disk sends none.
-    struct rlimit original
-    {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &original), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tight = original;
-    tight.rlim_cur = 1024;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
-    const HookInstaller::Result result = box.installer.install(testPort, testToken);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &original), 0);
-    std::signal(SIGXFSZ, previousHandler);
+    HookInstaller::Result result;
+    {
+        const FullDisk disk(1024);
+        QVERIFY(disk.active());
+        result = box.installer.install(testPort, testToken);
+    }
 
     QVERIFY(!result.claudeUpdated);
     QCOMPARE(result.errors.size(), 1);

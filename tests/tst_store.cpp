@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "FullDisk.h"
 #include "model/Store.h"
 
 #include <QDir>
@@ -245,20 +246,14 @@ void TestStore::fullDiskKeepsTheOldFile()
         QFile file(f.statePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    // A file size limit below the state's size fails the write the way a full disk does, for
-    // root as well; the signal that comes with it is ignored, as a full disk sends none.
-    struct rlimit original
-    {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &original), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tight = original;
-    tight.rlim_cur = 64;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
     const Exercise pushUps = store->state().exercises.first();
-    store->recordCompletion(pushUps);
-    const bool failed = !store->lastSaveSucceeded();
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &original), 0);
-    std::signal(SIGXFSZ, previousHandler);
+    bool failed = false;
+    {
+        const FullDisk disk(64);
+        QVERIFY(disk.active());
+        store->recordCompletion(pushUps);
+        failed = !store->lastSaveSucceeded();
+    }
 
     QVERIFY(failed);
     QFile file(f.statePath());
