@@ -1,5 +1,6 @@
 #include "model/Store.h"
 
+#include "model/AtomicWriter.h"
 #include "model/Clock.h"
 #include "model/Saturating.h"
 
@@ -9,7 +10,6 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 
@@ -125,27 +125,10 @@ void Store::save()
     // The bytes of the last save lend their memory to this one: a year of history is most of a
     // megabyte, and fresh memory for it on every change costs more than the encoding.
     QByteArray bytes = m_state.encode(std::move(m_saveBuffer));
-    m_lastSaveError = writeAtomically(bytes);
-    m_saveBuffer = std::move(bytes);
-}
-
-QString Store::writeAtomically(const QByteArray &bytes) const
-{
-    QSaveFile file(m_stateFilePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
     // Owner-only before the first byte of the token is written, also when an older file had
-    // wider permissions (QSaveFile carries those over).
-    file.setPermissions(ownerOnlyFile);
-    // QSaveFile::commit() does not notice a short write that its final flush runs into (a full
-    // disk, a file size limit) and would put the truncated file in place; flushing first does.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error.isEmpty() ? QStringLiteral("the state file could not be written") : error;
-    }
-    return {};
+    // wider permissions.
+    m_lastSaveError = AtomicWriter::write(m_stateFilePath, bytes, ownerOnlyFile);
+    m_saveBuffer = std::move(bytes);
 }
 
 qint64 Store::dayShiftSeconds(qint64 resetHour)

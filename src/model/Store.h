@@ -99,7 +99,6 @@ signals:
 private:
     void load();
     void preserveUnreadableFile();
-    QString writeAtomically(const QByteArray &bytes) const;
     void removeStaleTemporaryFiles() const;
     QString dayKeyOf(const AppState &state) const;
     void applyRollover(AppState &state) const;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QFileDevice>
+#include <QString>
+
+/// Replaces a whole file so that a reader, a crash or a full disk never sees half of it: the
+/// bytes go to a temporary file that is renamed over the old one only once all of them are on
+/// disk.
+class AtomicWriter
+{
+public:
+    /// Replaces `path` with `bytes` through QSaveFile: open, set `permissions` on the temporary
+    /// file before anything is written/committed, write, flush, check for short writes
+    /// (full disk), commit; cancel on any failure. Returns an empty string on success,
+    /// otherwise the reason (a user-readable sentence).
+    static QString write(const QString &path, QByteArrayView bytes,
+                         QFileDevice::Permissions permissions);
+};
