@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-multimedia-dev qt6-charts-dev qt6-svg-dev libgl1-mesa-dev
     clang-format clang libclang-rt-14-dev
     curl bash dash zsh tzdata python3
-    xvfb xauth
+    xvfb xauth openbox
 )
 
 missing=()

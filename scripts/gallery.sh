@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Renders the gallery: screenshots of the real widgets in chosen states, on a light and a dark
+# palette, into docs/gallery/. Runs them on a virtual X display with a window manager, so that
+# windows are placed and decorated as on a desktop.
+#
+#     bash scripts/gallery.sh                # every scene
+#     bash scripts/gallery.sh --only popover # one area (repeat --only for more)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+bash scripts/install-deps.sh
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$root" -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+cmake --build build/release --parallel "$(nproc)" --target brisklet_gallery
+
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=UTC
+# The pictures never depend on whoever runs this: a scratch home and data folder.
+scratch=$(mktemp -d)
+trap 'kill ${wm:-} ${xvfb:-} 2>/dev/null || true; rm -rf "$scratch"' EXIT
+export HOME=$scratch XDG_DATA_HOME=$scratch/share XDG_CONFIG_HOME=$scratch/config \
+    XDG_CACHE_HOME=$scratch/cache XDG_RUNTIME_DIR=$scratch/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+    sleep 0.1
+done
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    sleep 0.5
+fi
+mkdir -p docs/gallery
+build/release/gallery/brisklet_gallery --out "$root/docs/gallery" "$@"
