@@ -276,6 +276,11 @@ QString HookInstaller::codexHooksPath() const
     return m_homePath + QStringLiteral("/.codex/hooks.json");
 }
 
+QString HookInstaller::codexConfigPath() const
+{
+    return m_homePath + QStringLiteral("/.codex/config.toml");
+}
+
 void HookInstaller::setBeforeReplaceHook(BeforeReplaceHook hook)
 {
     m_beforeReplace = std::move(hook);

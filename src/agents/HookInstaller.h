@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,7 +18,9 @@ public:
     {
         bool claudeUpdated = false;
         bool codexUpdated = false;
-        /// Codex runs new hooks only after the user trusts them with its "/hooks" command.
+        /// After the install, one of the application's Codex entries is not trusted for the
+        /// command it now holds (or its trust cannot be read): Codex will skip it until the user
+        /// trusts it in Codex (its review dialog at start, or "/hooks").
         bool codexTrustRequired = false;
         QStringList errors;
 
@@ -35,6 +38,28 @@ public:
             connected     ///< both events carry exactly the entry an install would write now
         };
 
+        /// Whether Codex will run the application's entries: it runs a hook only after the user
+        /// trusted exactly that handler, at that place in hooks.json, in Codex itself.
+        enum class Trust
+        {
+            notApplicable,         ///< not Codex, Codex not detected, or no entry of ours
+            unknown,               ///< Codex's config.toml cannot be read or parsed
+            trusted,               ///< trusted for the command the entry holds now
+            untrusted,             ///< never trusted (Codex skips it without a word)
+            trustedForOlderCommand ///< trusted once, but the command changed since
+        };
+
+        /// One application entry of Codex's hooks.json and its trust.
+        struct EntryTrust
+        {
+            QString event; ///< "UserPromptSubmit" or "Stop"
+            /// Codex's name for the handler: "<hooks.json path>:<event>:<group>:<handler>".
+            QString key;
+            Trust trust = Trust::untrusted;
+
+            bool operator==(const EntryTrust &other) const = default;
+        };
+
         bool detected = false;
         /// The file holds application entries for both "UserPromptSubmit" and "Stop".
         bool installed = false;
@@ -42,6 +67,12 @@ public:
         bool current = false;
         /// Why the file could not be inspected (unreadable, not JSON, ...); empty otherwise.
         QString error;
+        /// Codex only: the weakest trust across the application's entries (untrusted, then
+        /// trusted for an older command, then trusted); unknown when config.toml cannot be read
+        /// or parsed; notApplicable when there is no entry of ours.
+        Trust trust = Trust::notApplicable;
+        /// Codex only: every application entry in file order, with its own trust.
+        QList<EntryTrust> entries;
 
         Connection connection() const;
         bool operator==(const AgentStatus &other) const = default;
@@ -69,6 +100,8 @@ public:
     QString scriptPath() const;
     QString claudeSettingsPath() const;
     QString codexHooksPath() const;
+    /// Where Codex keeps the user's trust in hooks, among its other settings.
+    QString codexConfigPath() const;
 
     Result install(qint64 port, const QString &token) const;
     Result uninstall() const;
