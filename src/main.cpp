@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTimeZone>
+#include <cstdio>
 
 namespace {
 
@@ -24,6 +25,14 @@ QString applicationDataFolder()
 
 int main(int argc, char *argv[])
 {
+    // A login over ssh or a service without a session: Qt would abort in the QApplication with
+    // a page about plugins; one line saying what is missing serves the user better.
+    if (!PlatformChoice::hasGraphicalSession(PlatformChoice::Environment::current())) {
+        std::fputs("Brisklet: no graphical session to show in (neither DISPLAY nor "
+                   "WAYLAND_DISPLAY is set)\n",
+                   stderr);
+        return 1;
+    }
     // Must be decided before the QApplication picks its platform plugin.
     PlatformChoice::apply();
 

@@ -175,6 +175,7 @@ private slots:
     void secondCopyDefersToTheFirst();
     void killedCopyDoesNotBlockTheNext();
     void launchRollsYesterdayOver();
+    void withoutADisplayItSaysSoAndEnds();
 };
 
 void EndToEndTest::firstLaunchServesAgentEvents()
@@ -371,6 +372,27 @@ void EndToEndTest::launchRollsYesterdayOver()
     app.signal(SIGTERM);
     QVERIFY(app.process().waitForFinished(launchTimeoutMs));
     QCOMPARE(app.process().exitCode(), 0);
+}
+
+void EndToEndTest::withoutADisplayItSaysSoAndEnds()
+{
+    Sandbox sandbox;
+    QVERIFY(sandbox.prepare());
+    App app(sandbox);
+    QProcessEnvironment env = sandbox.environment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    app.process().setProcessEnvironment(env);
+    QVERIFY(app.start());
+    QVERIFY(app.process().waitForFinished(launchTimeoutMs));
+
+    // Not Qt's abort: a normal exit with status 1 and one line that names the cause.
+    QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.process().exitCode(), 1);
+    const QByteArray said = app.standardError();
+    QCOMPARE(said.count('\n'), 1);
+    QVERIFY2(said.startsWith("Brisklet: ") && said.contains("DISPLAY"), said);
+    // It ended before touching anything of the user's.
+    QVERIFY(!QFileInfo::exists(sandbox.stateFile()));
 }
 
 QTEST_GUILESS_MAIN(EndToEndTest)

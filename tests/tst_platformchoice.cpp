@@ -10,6 +10,8 @@ private slots:
     void choice_data();
     void choice();
     void applySetsTheVariableOnlyWhenChosen();
+    void graphicalSession_data();
+    void graphicalSession();
 };
 
 void PlatformChoiceTest::choice_data()
@@ -74,6 +76,45 @@ void PlatformChoiceTest::applySetsTheVariableOnlyWhenChosen()
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCOMPARE(PlatformChoice::apply(), std::nullopt);
     QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("offscreen"));
+}
+
+void PlatformChoiceTest::graphicalSession_data()
+{
+    QTest::addColumn<QByteArray>("waylandDisplay");
+    QTest::addColumn<QByteArray>("sessionType");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("qtPlatform");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("X11") << QByteArray() << QByteArray("x11") << QByteArray(":0") << QByteArray()
+                         << true;
+    QTest::newRow("Wayland") << QByteArray("wayland-0") << QByteArray("wayland") << QByteArray()
+                             << QByteArray() << true;
+    QTest::newRow("offscreen named")
+        << QByteArray() << QByteArray() << QByteArray() << QByteArray("offscreen") << true;
+    QTest::newRow("any platform named")
+        << QByteArray() << QByteArray() << QByteArray() << QByteArray("vnc") << true;
+    QTest::newRow("ssh login") << QByteArray() << QByteArray("tty") << QByteArray() << QByteArray()
+                               << false;
+    QTest::newRow("wayland session type without a socket")
+        << QByteArray() << QByteArray("wayland") << QByteArray() << QByteArray() << false;
+    QTest::newRow("blank platform")
+        << QByteArray() << QByteArray() << QByteArray() << QByteArray("  ") << false;
+    QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << QByteArray()
+                                 << false;
+}
+
+void PlatformChoiceTest::graphicalSession()
+{
+    QFETCH(QByteArray, waylandDisplay);
+    QFETCH(QByteArray, sessionType);
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, qtPlatform);
+    QFETCH(bool, expected);
+
+    QCOMPARE(
+        PlatformChoice::hasGraphicalSession({waylandDisplay, sessionType, display, qtPlatform}),
+        expected);
 }
 
 QTEST_GUILESS_MAIN(PlatformChoiceTest)

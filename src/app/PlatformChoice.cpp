@@ -8,6 +8,12 @@ PlatformChoice::Environment PlatformChoice::Environment::current()
             qgetenv("QT_QPA_PLATFORM")};
 }
 
+bool PlatformChoice::hasGraphicalSession(const Environment &environment)
+{
+    return !environment.display.isEmpty() || !environment.waylandDisplay.isEmpty() ||
+           !environment.qtPlatform.trimmed().isEmpty();
+}
+
 std::optional<QByteArray> PlatformChoice::platformFor(const Environment &environment)
 {
     // A platform the user named (even one that cannot work) is theirs to choose.

@@ -24,6 +24,11 @@ public:
         static Environment current();
     };
 
+    /// Whether there is a display to show on: an X11 or Wayland socket named in the environment,
+    /// or a platform the user named (offscreen, vnc, ...: theirs to choose). Without one Qt would
+    /// abort while creating the application; we say why and end instead.
+    static bool hasGraphicalSession(const Environment &environment);
+
     /// The platform to request, or none to leave the choice to Qt.
     static std::optional<QByteArray> platformFor(const Environment &environment);
 
