@@ -3,6 +3,7 @@
 #include "engine/FeedbackCenter.h"
 #include "engine/SoundPlayer.h"
 #include "engine/TriggerEngine.h"
+#include "model/AgentActivityLog.h"
 #include "model/Store.h"
 
 #include <QGuiApplication>
@@ -40,6 +41,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 3. The engine evaluates its phase once and starts its 15-second timer.
     createEngine();
+    countAgentActivity();
 
     // 4. The feedback centre, on the one sound player of the process.
     m_soundPlayer = std::make_unique<SoundPlayer>(m_environment.soundOutput);
@@ -60,6 +62,21 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::createEngine()
 {
     m_engine = std::make_unique<TriggerEngine>(*m_store);
+}
+
+void AppDelegate::countAgentActivity()
+{
+    // The per-day agent figures of the statistics window, in a file of their own beside the
+    // state file: turns are counted in handleAgentEvent(), nudges and answers here.
+    m_activityLog = std::make_unique<AgentActivityLog>(*m_store);
+    connect(m_engine.get(), &TriggerEngine::phaseChanged, m_activityLog.get(),
+            [log = m_activityLog.get()](TriggerEngine::Phase phase) {
+                if (phase == TriggerEngine::Phase::pending) {
+                    log->recordNudge();
+                }
+            });
+    connect(m_engine.get(), &TriggerEngine::validationEvents, m_activityLog.get(),
+            [log = m_activityLog.get()] { log->recordAnswered(); });
 }
 
 void AppDelegate::createAndStartServer()
@@ -86,6 +103,7 @@ void AppDelegate::handleAgentEvent(LocalHTTPServer::Event event)
     }
     switch (event) {
     case LocalHTTPServer::Event::start:
+        m_activityLog->recordTurn();
         m_engine->handleAgentStart();
         break;
     case LocalHTTPServer::Event::stop:

@@ -8,6 +8,7 @@
 #include <QTimeZone>
 #include <memory>
 
+class AgentActivityLog;
 class Clock;
 class FeedbackCenter;
 class SoundOutput;
@@ -59,12 +60,14 @@ public:
     Store *store() const { return m_store.get(); }
     TriggerEngine *engine() const { return m_engine.get(); }
     FeedbackCenter *feedback() const { return m_feedback.get(); }
+    AgentActivityLog *activityLog() const { return m_activityLog.get(); }
     LocalHTTPServer *server() const { return m_server.get(); }
 
     const Environment &environment() const { return m_environment; }
 
 private:
     void createEngine();
+    void countAgentActivity();
     void createAndStartServer();
     void handleAgentEvent(LocalHTTPServer::Event event);
 
@@ -77,6 +80,7 @@ private:
     // its thread) goes first, the store last.
     std::unique_ptr<Store> m_store;
     std::unique_ptr<TriggerEngine> m_engine;
+    std::unique_ptr<AgentActivityLog> m_activityLog;
     std::unique_ptr<SoundPlayer> m_soundPlayer;
     std::unique_ptr<FeedbackCenter> m_feedback;
     // Later: settingsWindowController, statisticsWindowController, statusItemController,
