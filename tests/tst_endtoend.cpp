@@ -156,6 +156,13 @@ int runHook(const QString &command)
     return shell.exitStatus() == QProcess::NormalExit ? shell.exitCode() : -1;
 }
 
+/// The libraries the process has mapped, as /proc lists them.
+QByteArray mappedFiles(const QProcess &process)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
 QByteArray eventLogLine(const char *event, qint64 port)
 {
     return QByteArray("Brisklet: received agent event '") + event + "' on port " +
@@ -176,6 +183,7 @@ private slots:
     void killedCopyDoesNotBlockTheNext();
     void launchRollsYesterdayOver();
     void withoutADisplayItSaysSoAndEnds();
+    void soundLoadsWithTheFirstCue();
 };
 
 void EndToEndTest::firstLaunchServesAgentEvents()
@@ -393,6 +401,38 @@ void EndToEndTest::withoutADisplayItSaysSoAndEnds()
     QVERIFY2(said.startsWith("Brisklet: ") && said.contains("DISPLAY"), said);
     // It ended before touching anything of the user's.
     QVERIFY(!QFileInfo::exists(sandbox.stateFile()));
+}
+
+void EndToEndTest::soundLoadsWithTheFirstCue()
+{
+    Sandbox sandbox;
+    QVERIFY(sandbox.prepare());
+    const AppState written = stateOnFreePort();
+    QVERIFY(written.settings.soundsOn());
+    QVERIFY(sandbox.writeState(written));
+    const quint16 port = quint16(written.settings.serverPort);
+
+    App app(sandbox);
+    QVERIFY(app.start());
+    QTRY_VERIFY_WITH_TIMEOUT(answersHealth(port), launchTimeoutMs);
+    // Launched and listening, and still no audio: neither Qt Multimedia nor the sound server's
+    // client library is loaded, and the audio system has not been asked anything.
+    QVERIFY(!mappedFiles(app.process()).isEmpty());
+    QVERIFY(!mappedFiles(app.process()).contains("libQt6Multimedia"));
+    QVERIFY(!mappedFiles(app.process()).contains("libpulse"));
+    QVERIFY2(!app.standardError().contains("Audio"), app.standardError());
+
+    // A nudge plays the first cue: now the sound module comes in.
+    QVERIFY(loopback::exchange(
+                port, loopback::eventRequest("start", written.settings.serverToken.toUtf8()))
+                .startsWith("HTTP/1.1 200 OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(mappedFiles(app.process()).contains("brisklet-sound.so"),
+                             launchTimeoutMs);
+    QVERIFY(mappedFiles(app.process()).contains("libQt6Multimedia"));
+
+    app.signal(SIGTERM);
+    QVERIFY(app.process().waitForFinished(launchTimeoutMs));
+    QCOMPARE(app.process().exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(EndToEndTest)

@@ -2,12 +2,23 @@
 #include "engine/SoundCue.h"
 #include "engine/SoundPlayer.h"
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMediaDevices>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+/// Whether a library whose file name contains the text is mapped into this process.
+bool isMapped(const QByteArray &library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+const QStringList builtModule{QStringLiteral(BRISKLET_SOUND_MODULE_DIR)};
+
+} // namespace
 
 class TestUiSoundOutput : public QObject
 {
@@ -15,8 +26,10 @@ class TestUiSoundOutput : public QObject
 
 private slots:
     void cuesAreInTheResources();
+    void audioLoadsWithTheFirstCue();
     void playsEveryCuePromptly();
     void missingCueIsSilence();
+    void missingModuleIsSilence();
 };
 
 void TestUiSoundOutput::cuesAreInTheResources()
@@ -26,14 +39,29 @@ void TestUiSoundOutput::cuesAreInTheResources()
     }
 }
 
+void TestUiSoundOutput::audioLoadsWithTheFirstCue()
+{
+    // Linked into nothing of the application's: the launch does not load them.
+    QVERIFY(!isMapped("libQt6Multimedia"));
+    QVERIFY(!isMapped("libpulse"));
+
+    QtSoundOutput output(QStringLiteral(":/sounds"), builtModule);
+    QVERIFY(!output.createCue(QStringLiteral("NoSuchCue")));
+    QVERIFY2(!output.isModuleLoaded(), "a sound that does not exist needs no audio system");
+    QVERIFY(!isMapped("libQt6Multimedia"));
+
+    // With or without an output device, the first real cue brings the module in.
+    output.createCue(QStringLiteral("Glass"));
+    QVERIFY(output.isModuleLoaded());
+    QVERIFY(isMapped("brisklet-sound.so"));
+    QVERIFY(isMapped("libQt6Multimedia"));
+}
+
 void TestUiSoundOutput::playsEveryCuePromptly()
 {
     // The test machine has no audio device: the cues must be silence, neither a hang nor a
     // crash. Where a device exists the same calls must come back just as quickly.
-    const bool hasDevice = !QMediaDevices::defaultAudioOutput().isNull();
-    QtSoundOutput output;
-    QCOMPARE(bool(output.createCue("Glass")), hasDevice);
-
+    QtSoundOutput output(QStringLiteral(":/sounds"), builtModule);
     SoundPlayer player(output);
     QElapsedTimer elapsed;
     elapsed.start();
@@ -49,16 +77,32 @@ void TestUiSoundOutput::playsEveryCuePromptly()
 
 void TestUiSoundOutput::missingCueIsSilence()
 {
-    QtSoundOutput output;
+    QtSoundOutput output(QStringLiteral(":/sounds"), builtModule);
     QVERIFY(!output.createCue("NoSuchCue"));
 
     QTemporaryDir empty;
-    QtSoundOutput elsewhere(empty.path());
+    QtSoundOutput elsewhere(empty.path(), builtModule);
     QVERIFY(!elsewhere.createCue("Glass"));
 
     SoundPlayer player(elsewhere);
     player.play(FeedbackSound::glass);
     player.play(QStringLiteral("NoSuchCue"));
+}
+
+void TestUiSoundOutput::missingModuleIsSilence()
+{
+    QTemporaryDir noModule;
+    QFile notAModule(noModule.filePath(QtSoundOutput::moduleFileName()));
+    QVERIFY(notAModule.open(QIODevice::WriteOnly));
+    notAModule.write("not a shared object");
+    notAModule.close();
+
+    QtSoundOutput output(QStringLiteral(":/sounds"),
+                         {noModule.path() + "/absent", noModule.path()});
+    QVERIFY(!output.createCue(QStringLiteral("Glass")));
+    QVERIFY(!output.isModuleLoaded());
+    SoundPlayer player(output);
+    player.play(FeedbackSound::glass);
 }
 
 QTEST_MAIN(TestUiSoundOutput)

@@ -1,33 +1,68 @@
 #include "app/QtSoundOutput.h"
 
-#include <QAudioDevice>
+#include "app/SoundBackend.h"
+#include "engine/SoundCue.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QSoundEffect>
 #include <QUrl>
 
 namespace {
 
-/// One loaded effect. QSoundEffect loads and plays asynchronously, so neither stop() nor
-/// play() ever waits for the audio system.
-class QtSoundCue : public SoundCue
+/// A cue played by one of the module's effects.
+class ModuleCue : public SoundCue
 {
 public:
-    QtSoundCue(const QUrl &source, const QAudioDevice &device) : m_effect(device)
-    {
-        m_effect.setSource(source);
-    }
+    explicit ModuleCue(std::unique_ptr<SoundBackend::Effect> effect) : m_effect(std::move(effect))
+    {}
 
-    void stop() override { m_effect.stop(); }
-    void play() override { m_effect.play(); }
+    void stop() override { m_effect->stop(); }
+    void play() override { m_effect->play(); }
 
 private:
-    QSoundEffect m_effect;
+    std::unique_ptr<SoundBackend::Effect> m_effect;
 };
 
 } // namespace
 
-QtSoundOutput::QtSoundOutput(QString folder) : m_folder(std::move(folder)) {}
+QtSoundOutput::QtSoundOutput(QString folder, QStringList moduleFolders)
+    : m_folder(std::move(folder)), m_moduleFolders(std::move(moduleFolders))
+{}
+
+// The loader is not unloaded: effects made by the module may still be alive in the player.
+QtSoundOutput::~QtSoundOutput() = default;
+
+QStringList QtSoundOutput::defaultModuleFolders()
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    return {programFolder, QDir::cleanPath(programFolder + QStringLiteral("/../lib/brisklet"))};
+}
+
+QString QtSoundOutput::moduleFileName()
+{
+    return QStringLiteral("brisklet-sound.so");
+}
+
+SoundBackend *QtSoundOutput::backend()
+{
+    if (m_triedLoading) {
+        return m_backend;
+    }
+    m_triedLoading = true;
+    for (const QString &folder : std::as_const(m_moduleFolders)) {
+        const QString path = QDir(folder).filePath(moduleFileName());
+        if (!QFileInfo(path).isFile()) {
+            continue;
+        }
+        m_loader.setFileName(path);
+        m_backend = qobject_cast<SoundBackend *>(m_loader.instance());
+        if (m_backend) {
+            break;
+        }
+    }
+    return m_backend;
+}
 
 std::unique_ptr<SoundCue> QtSoundOutput::createCue(const QString &name)
 {
@@ -35,14 +70,16 @@ std::unique_ptr<SoundCue> QtSoundOutput::createCue(const QString &name)
     if (!QFileInfo(path).isFile()) {
         return nullptr;
     }
-    // Without an output device (a server or a CI machine) there is nothing to play on, and
-    // QSoundEffect would only complain about it.
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
+    SoundBackend *sound = backend();
+    if (!sound) {
         return nullptr;
     }
     const QUrl source = path.startsWith(QLatin1Char(':'))
                             ? QUrl(QStringLiteral("qrc") + path)
                             : QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    return std::make_unique<QtSoundCue>(source, device);
+    std::unique_ptr<SoundBackend::Effect> effect = sound->createEffect(source);
+    if (!effect) {
+        return nullptr;
+    }
+    return std::make_unique<ModuleCue>(std::move(effect));
 }
