@@ -116,7 +116,7 @@ void TestCrashSafety::killedWhileSavingLeavesAWholeFile()
     QVERIFY2(kills >= 200, "too few kills in the time budget to say anything");
     QVERIFY(last > 0);
 
-    // Whatever an interrupted write left beside the file is gone after the next launch.
+    // An interrupted write leaves nothing beside the file: its temporary file has no name.
     FakeClock clock(QDateTime(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC));
     Store store(folder, clock, DayFormatter(QTimeZone("UTC")));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <limits>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using Amounts = QMap<QString, qint64>;
 
@@ -92,12 +93,15 @@ class TestStore : public QObject
 private slots:
     void firstLaunchWritesTheDefaultState();
     void tightensPermissionsOfAnExistingFile();
+    void closesAnExistingFolderToOthers_data();
+    void closesAnExistingFolderToOthers();
+    void neverWritesIntoAnotherUsersFolder();
     void keepsAnUnreadableFileBeside();
     void missingFileLeavesNoBackup();
     void runsInMemoryWithoutAUsableFolder();
     void failedSaveIsObservableAndTheNextSaveWritesAll();
     void fullDiskKeepsTheOldFile();
-    void removesOnlyItsOwnStaleTemporaryFiles();
+    void leavesEveryOtherFileInTheFolder();
     void dayKey_data();
     void dayKey();
     void rolloverAtLaunch_data();
@@ -163,6 +167,71 @@ void TestStore::tightensPermissionsOfAnExistingFile()
                                                      QFileDevice::ReadOther));
     auto store = f.open();
     QCOMPARE(mode(f.statePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestStore::closesAnExistingFolderToOthers_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<bool>("withStateFile");
+    const int owner = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const int all =
+        owner | int(QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    QTest::newRow("0777") << all << false;
+    QTest::newRow("0755") << (owner | int(QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther))
+                          << false;
+    QTest::newRow("0730 with a state file")
+        << (owner | int(QFileDevice::WriteGroup | QFileDevice::ExeGroup)) << true;
+    QTest::newRow("0500") << int(QFileDevice::ReadOwner | QFileDevice::ExeOwner) << false;
+}
+
+void TestStore::closesAnExistingFolderToOthers()
+{
+    QFETCH(int, before);
+    QFETCH(bool, withStateFile);
+    Fixture f;
+    QDir().mkpath(f.folder());
+    if (withStateFile) {
+        f.writeState(Store::defaultState(f.clock, f.formatter));
+    }
+    QVERIFY(QFile::setPermissions(f.folder(), QFileDevice::Permissions(before)));
+    auto store = f.open();
+    QCOMPARE(mode(f.folder()),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(store->lastSaveSucceeded());
+}
+
+void TestStore::neverWritesIntoAnotherUsersFolder()
+{
+    if (::geteuid() != 0) {
+        QSKIP("giving a folder to another user takes root");
+    }
+    Fixture f;
+    QDir().mkpath(f.folder());
+    const QByteArray native = QFile::encodeName(f.folder());
+    QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    const QFileDevice::Permissions everyone =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(f.folder(), everyone));
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^Brisklet: the data folder .*Brisklet "
+                                                           "belongs to another user")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    auto store = f.open();
+    store->recordCompletion(store->state().exercises.first());
+    store->save();
+
+    QVERIFY(store->stateFilePath().isEmpty());
+    QVERIFY(!store->lastSaveSucceeded());
+    QCOMPARE(store->state().progress.amountFor(store->state().exercises.first().id), 10);
+    QCOMPARE(QDir(f.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    // Not ours: its mode stays as its owner set it.
+    QCOMPARE(mode(f.folder()), everyone);
 }
 
 void TestStore::keepsAnUnreadableFileBeside()
@@ -265,27 +334,37 @@ void TestStore::fullDiskKeepsTheOldFile()
     QCOMPARE(f.onDisk().progress.amountFor(pushUps.id), 10);
 }
 
-void TestStore::removesOnlyItsOwnStaleTemporaryFiles()
+void TestStore::leavesEveryOtherFileInTheFolder()
 {
     Fixture f;
     QDir().mkpath(f.folder());
-    const QStringList stale{QStringLiteral("state.json.Ab12Cd"),
-                            QStringLiteral("state.json.zzzzzz")};
-    const QStringList foreign{
-        QStringLiteral("state.json.unreadable-20250101T000000Z"), QStringLiteral("state.json.bak"),
-        QStringLiteral("state.json.Ab12Cd7"), QStringLiteral("brisklet-hook.sh.Ab12Cd"),
-        QStringLiteral("notes.txt")};
-    for (const QString &name : stale + foreign) {
+    // The user's own copies, whatever they are called: the store made none of them, so none of
+    // them is its to delete (an interrupted save leaves no named file behind on Linux).
+    const QStringList foreign{QStringLiteral("state.json.backup"),
+                              QStringLiteral("state.json.before"),
+                              QStringLiteral("state.json.2025v1"),
+                              QStringLiteral("state.json.Ab12Cd"),
+                              QStringLiteral("state.json.unreadable-20250101T000000Z"),
+                              QStringLiteral("brisklet-hook.sh.Ab12Cd"),
+                              QStringLiteral("notes.txt")};
+    for (const QString &name : foreign) {
         QFile file(f.folder() + QLatin1Char('/') + name);
         QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(name.toUtf8()), name.size());
     }
     auto store = f.open();
-    QStringList left = QDir(f.folder()).entryList(QDir::Files);
+    store->recordCompletion(store->state().exercises.first());
+    QStringList left = QDir(f.folder()).entryList(QDir::Files | QDir::Hidden);
     QStringList expected = foreign;
     expected.append(QStringLiteral("state.json"));
     left.sort();
     expected.sort();
     QCOMPARE(left, expected);
+    for (const QString &name : foreign) {
+        QFile file(f.folder() + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), name.toUtf8());
+    }
 }
 
 void TestStore::dayKey_data()

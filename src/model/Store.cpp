@@ -2,6 +2,7 @@
 
 #include "model/AtomicWriter.h"
 #include "model/Clock.h"
+#include "model/DataFolder.h"
 #include "model/Saturating.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 
@@ -21,8 +21,6 @@ const QString stateFileName = QStringLiteral("state.json");
 constexpr qint64 resetHourBound = 24 * 366 * 10000;
 
 constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions ownerOnlyFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 } // namespace
 
@@ -36,14 +34,15 @@ Store::Store(const QString &folder, const Clock &clock, const DayFormatter &dayF
 void Store::load()
 {
     if (!m_folder.isEmpty()) {
-        // The folder holds the server token: only its owner may look into it.
-        QDir dir(m_folder);
-        if (!dir.exists()) {
-            QDir().mkpath(QFileInfo(m_folder).absolutePath());
-            QDir().mkdir(m_folder, ownerOnlyFolder);
+        if (DataFolder::prepare(m_folder) == DataFolder::Status::foreign) {
+            // Another user could read the token there or swap the file under us: this run keeps
+            // to memory.
+            qWarning("Brisklet: the data folder %s belongs to another user; nothing is saved "
+                     "in this run",
+                     qUtf8Printable(QDir::toNativeSeparators(m_folder)));
+        } else {
+            m_stateFilePath = QDir(m_folder).filePath(stateFileName);
         }
-        m_stateFilePath = dir.filePath(stateFileName);
-        removeStaleTemporaryFiles();
     }
 
     std::optional<AppState> loaded;
@@ -77,23 +76,6 @@ void Store::preserveUnreadableFile()
     }
     // Neither moved nor copied: writing over it would lose it, so this run keeps to memory.
     m_writesBlocked = true;
-}
-
-void Store::removeStaleTemporaryFiles() const
-{
-    // An atomic write interrupted by a crash or a kill leaves its temporary file behind. Only
-    // names of the form QSaveFile gives ours ("state.json." and six letters or digits) are
-    // removed; anything else in the folder is not the store's to delete.
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("state\\.json\\.[A-Za-z0-9]{6}")));
-    const QDir dir(m_folder);
-    const QStringList candidates =
-        dir.entryList({stateFileName + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
-    for (const QString &name : candidates) {
-        if (pattern.match(name).hasMatch()) {
-            QFile::remove(dir.filePath(name));
-        }
-    }
 }
 
 void Store::setState(const AppState &state)

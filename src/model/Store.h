@@ -18,7 +18,9 @@ class Clock;
 ///
 /// The folder, the clock and the day formatter (with its time zone) are given by the creator: the
 /// application passes the real ones, tests their own. An empty folder means there is no usable
-/// data folder; the store then runs on the state in memory and never writes anywhere.
+/// data folder; the store then runs on the state in memory and never writes anywhere. So it does
+/// when the folder belongs to another user; an existing folder of this user's is closed to others
+/// (it holds the token) at launch.
 class Store : public QObject
 {
     Q_OBJECT
@@ -99,7 +101,6 @@ signals:
 private:
     void load();
     void preserveUnreadableFile();
-    void removeStaleTemporaryFiles() const;
     QString dayKeyOf(const AppState &state) const;
     void applyRollover(AppState &state) const;
     bool allGoalsMet(const AppState &state) const;
