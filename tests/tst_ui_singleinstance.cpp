@@ -3,15 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // Several copies of the application are played here by several SingleInstance objects on one
 // temporary runtime folder; a copy that crashed is played by a forked child that takes the lock
@@ -62,6 +66,8 @@ private slots:
     void staleLockAndSocketAreTakenOver();
     void lockNobodyAnswersForIsTakenOver();
     void liveHolderIsNeverTakenOver();
+    void silentConnectionIsClosedAfterItsDeadline();
+    void openConnectionsAreBounded();
 };
 
 void SingleInstanceTest::secondCopyAsksTheFirstToShow()
@@ -160,6 +166,50 @@ void SingleInstanceTest::liveHolderIsNeverTakenOver()
     QCOMPARE(instance.acquire(), SingleInstance::Role::secondary);
     QVERIFY(holder.isLocked());
     QVERIFY(QFileInfo::exists(instance.lockFilePath()));
+}
+
+void SingleInstanceTest::silentConnectionIsClosedAfterItsDeadline()
+{
+    QTemporaryDir dir;
+    SingleInstance first(dir.path(), std::chrono::milliseconds(100));
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+    QCOMPARE(first.acquire(), SingleInstance::Role::primary);
+
+    QLocalSocket silent;
+    silent.connectToServer(first.socketPath());
+    QVERIFY(silent.waitForConnected(1000));
+    QTRY_COMPARE(silent.state(), QLocalSocket::UnconnectedState);
+
+    // Its slot is free again: the next start still reaches the first copy.
+    SingleInstance second(dir.path());
+    QCOMPARE(second.acquire(), SingleInstance::Role::secondary);
+    QTRY_COMPARE(shown.size(), 1);
+}
+
+void SingleInstanceTest::openConnectionsAreBounded()
+{
+    QTemporaryDir dir;
+    // A deadline far beyond the test: only the bound closes anything here.
+    SingleInstance first(dir.path(), std::chrono::hours(1));
+    QCOMPARE(first.acquire(), SingleInstance::Role::primary);
+
+    const int extra = 2;
+    std::vector<std::unique_ptr<QLocalSocket>> peers;
+    for (int i = 0; i < SingleInstance::maxOpenRequests + extra; ++i) {
+        auto peer = std::make_unique<QLocalSocket>();
+        peer->connectToServer(first.socketPath());
+        QVERIFY(peer->waitForConnected(1000));
+        peers.push_back(std::move(peer));
+    }
+    const auto closed = [&] {
+        return std::count_if(peers.begin(), peers.end(), [](const auto &peer) {
+            return peer->state() == QLocalSocket::UnconnectedState;
+        });
+    };
+    QTRY_COMPARE(closed(), extra);
+    for (int i = 0; i < SingleInstance::maxOpenRequests; ++i) {
+        QCOMPARE(peers[size_t(i)]->state(), QLocalSocket::ConnectedState);
+    }
 }
 
 QTEST_GUILESS_MAIN(SingleInstanceTest)

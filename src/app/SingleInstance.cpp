@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,7 +45,12 @@ bool ensurePrivateFolder(const QString &path)
 } // namespace
 
 SingleInstance::SingleInstance(QString runtimeFolder, QObject *parent)
-    : QObject(parent), m_folder(std::move(runtimeFolder))
+    : SingleInstance(std::move(runtimeFolder), defaultRequestTimeout, parent)
+{}
+
+SingleInstance::SingleInstance(QString runtimeFolder, std::chrono::milliseconds requestTimeout,
+                               QObject *parent)
+    : QObject(parent), m_folder(std::move(runtimeFolder)), m_requestTimeout(requestTimeout)
 {}
 
 SingleInstance::~SingleInstance() = default;
@@ -154,7 +160,23 @@ bool SingleInstance::askPrimaryToShow() const
 void SingleInstance::readRequests()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (m_openRequests >= maxOpenRequests) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // Counted until the object goes, which is soon after its descriptor is closed.
+        ++m_openRequests;
+        connect(socket, &QObject::destroyed, this, [this] { --m_openRequests; });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A second copy writes its line at once; a peer that stays silent is not one.
+        auto *deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        deadline->start(m_requestTimeout);
         const auto handle = [this, socket] {
             // A request is a short line; anything longer is not one of ours.
             if (socket->bytesAvailable() > 64) {

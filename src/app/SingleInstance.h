@@ -4,6 +4,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -14,6 +15,10 @@
 ///
 /// A lock left behind by a copy that crashed or was killed names a process that no longer runs;
 /// it is taken over, and so is the socket file it left.
+///
+/// The socket is open to this user's processes only, and still defends itself against them: a
+/// connection that sends no request within a short deadline is closed, and only a few are open
+/// at once.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -30,8 +35,17 @@ public:
     /// How long a secondary copy tries to reach the first one before it gives up.
     static constexpr int connectTimeoutMs = 2000;
 
+    /// A connection to the socket that has not sent its request in this time is closed.
+    static constexpr std::chrono::milliseconds defaultRequestTimeout{2000};
+    /// No more connections than this are open at once; further ones are closed as they arrive,
+    /// so local peers that connect and stay silent cannot run the process out of descriptors.
+    static constexpr int maxOpenRequests = 8;
+
     /// `runtimeFolder` holds the lock and the socket; it is created (owner only) when missing.
     explicit SingleInstance(QString runtimeFolder, QObject *parent = nullptr);
+    /// Same, with the time a connection is given for its request made shorter or longer (tests).
+    SingleInstance(QString runtimeFolder, std::chrono::milliseconds requestTimeout,
+                   QObject *parent = nullptr);
     ~SingleInstance() override;
 
     /// Decides the role once; later calls return the same answer.
@@ -54,6 +68,8 @@ private:
     void readRequests();
 
     QString m_folder;
+    std::chrono::milliseconds m_requestTimeout;
+    int m_openRequests = 0;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
     std::optional<Role> m_role;
