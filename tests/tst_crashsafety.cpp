@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -116,11 +117,25 @@ void TestCrashSafety::killedWhileSavingLeavesAWholeFile()
     QVERIFY2(kills >= 200, "too few kills in the time budget to say anything");
     QVERIFY(last > 0);
 
-    // An interrupted write leaves nothing beside the file: its temporary file has no name.
+    // QSaveFile writes into a file without a name and names it only to rename it into place; a
+    // kill between those two calls leaves a whole state, owner only, under a random name. The
+    // store cannot tell such a file from one of the user's, so it stays.
     FakeClock clock(QDateTime(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC));
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     Store store(folder, clock, DayFormatter(QTimeZone("UTC")));
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("state.json")});
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+    QVERIFY(before.contains(QStringLiteral("state.json")));
+    qInfo("%lld files left beside the state file", qint64(before.size() - 1));
+    for (const QString &name : before) {
+        const QString left = QDir(folder).filePath(name);
+        QFile file(left);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(AppState::decode(file.readAll()), qPrintable(name));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(left).permissions() & others, QFileDevice::Permissions());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafety)
