@@ -16,15 +16,16 @@ using Event = LocalHTTPServer::Event;
 
 namespace {
 
-const QString kToken = QStringLiteral("0f3c9a7e-token");
-const QByteArray kOk = loopback::answerBytes("200 OK", "ok");
+const QString testToken = QStringLiteral("0f3c9a7e-token");
+const QByteArray okAnswer = loopback::answerBytes("200 OK", "ok");
 
 // A port nobody listens on right now (the system's choice for a listener that is closed again).
 quint16 freePort()
 {
     QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
+    if (!probe.listen(QHostAddress::LocalHost, 0)) {
         return 0;
+    }
     return probe.serverPort();
 }
 
@@ -32,15 +33,17 @@ quint16 freePort()
 int listenersOn(quint16 port)
 {
     QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly))
+    if (!table.open(QIODevice::ReadOnly)) {
         return -1;
+    }
     const QByteArray local =
         "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
     int count = 0;
     for (const QByteArray &line : table.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 3 && fields[1] == local && fields[3] == "0A")
+        if (fields.size() > 3 && fields[1] == local && fields[3] == "0A") {
             ++count;
+        }
     }
     return count;
 }
@@ -50,8 +53,9 @@ bool threadNamed(const QByteArray &name)
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) {
             return true;
+        }
     }
     return false;
 }
@@ -69,15 +73,20 @@ QByteArray receivedLine(const char *event, quint16 port)
            QByteArray::number(port);
 }
 
-// Records every event with the thread it arrived on.
+// Records every event with the thread it was emitted on. The connection is direct, so the
+// receiver runs where the signal is emitted: a queued one would move a signal emitted on the
+// server's thread over to the main thread and hide where it came from.
 struct Recorder
 {
     explicit Recorder(LocalHTTPServer &server)
     {
-        QObject::connect(&server, &LocalHTTPServer::eventReceived, &server, [this](Event event) {
-            events.append(event);
-            onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
-        });
+        QObject::connect(
+            &server, &LocalHTTPServer::eventReceived, &server,
+            [this](Event event) {
+                events.append(event);
+                onMainThread = onMainThread && QThread::currentThread() == qApp->thread();
+            },
+            Qt::DirectConnection);
     }
     QList<Event> events;
     bool onMainThread = true;
@@ -99,6 +108,7 @@ private slots:
     void portOutOfRangeIsReported_data();
     void portOutOfRangeIsReported();
     void silentConnectionIsClosed();
+    void halfClosedWithoutARequestIsAnswered();
     void connectionLimit();
     void answersWhileTheMainThreadIsBlocked();
     void destroyedWithOpenConnections();
@@ -110,8 +120,9 @@ void TestLocalHTTPServer::answersOverTheSocket_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("isEvent");
 
-    QTest::newRow("health") << loopback::healthRequest << kOk << false;
-    QTest::newRow("start") << loopback::eventRequest("start", kToken.toUtf8()) << kOk << true;
+    QTest::newRow("health") << loopback::healthRequest << okAnswer << false;
+    QTest::newRow("start") << loopback::eventRequest("start", testToken.toUtf8()) << okAnswer
+                           << true;
     QTest::newRow("wrong token") << loopback::eventRequest("start", "0f3c9a7e-tokeN")
                                  << loopback::answerBytes("401 Unauthorized", "unauthorized")
                                  << false;
@@ -130,7 +141,7 @@ void TestLocalHTTPServer::answersOverTheSocket()
     QFETCH(bool, isEvent);
 
     loopback::CapturedStderr captured;
-    LocalHTTPServer server(0, kToken);
+    LocalHTTPServer server(0, testToken);
     Recorder recorder(server);
     server.start();
     QVERIFY(server.isListening());
@@ -150,7 +161,7 @@ void TestLocalHTTPServer::eventsArriveInOrderOnTheMainThread()
 {
     const quint16 port = freePort();
     loopback::CapturedStderr captured;
-    LocalHTTPServer server(port, kToken);
+    LocalHTTPServer server(port, testToken);
     Recorder recorder(server);
     server.start();
     QCOMPARE(server.listeningPort(), port);
@@ -160,7 +171,8 @@ void TestLocalHTTPServer::eventsArriveInOrderOnTheMainThread()
     QList<QByteArray> expectedLines;
     for (Event event : sent) {
         const QByteArray raw = LocalHTTPServer::rawValue(event).toUtf8();
-        QCOMPARE(loopback::exchange(port, loopback::eventRequest(raw, kToken.toUtf8())), kOk);
+        QCOMPARE(loopback::exchange(port, loopback::eventRequest(raw, testToken.toUtf8())),
+                 okAnswer);
         expectedLines.append(receivedLine(raw.constData(), port));
     }
     QTRY_COMPARE(recorder.events, sent);
@@ -172,9 +184,10 @@ void TestLocalHTTPServer::eventWithoutReceiverIsAnsweredAndLogged()
 {
     const quint16 port = freePort();
     loopback::CapturedStderr captured;
-    LocalHTTPServer server(port, kToken);
+    LocalHTTPServer server(port, testToken);
     server.start();
-    QCOMPARE(loopback::exchange(port, loopback::eventRequest("stop", kToken.toUtf8())), kOk);
+    QCOMPARE(loopback::exchange(port, loopback::eventRequest("stop", testToken.toUtf8())),
+             okAnswer);
     QCoreApplication::processEvents();
     QCOMPARE(serverLines(captured), QList<QByteArray>{receivedLine("stop", port)});
 }
@@ -182,13 +195,13 @@ void TestLocalHTTPServer::eventWithoutReceiverIsAnsweredAndLogged()
 void TestLocalHTTPServer::startTwiceKeepsOneListener()
 {
     const quint16 port = freePort();
-    LocalHTTPServer server(port, kToken);
+    LocalHTTPServer server(port, testToken);
     QCOMPARE(server.lastError(), QStringLiteral("not started"));
     server.start();
     server.start();
     QVERIFY(server.isListening());
     QCOMPARE(listenersOn(port), 1);
-    QCOMPARE(loopback::exchange(port, loopback::healthRequest), kOk);
+    QCOMPARE(loopback::exchange(port, loopback::healthRequest), okAnswer);
 
     server.stop();
     QVERIFY(!server.isListening());
@@ -198,7 +211,7 @@ void TestLocalHTTPServer::startTwiceKeepsOneListener()
 
     server.start();
     QCOMPARE(listenersOn(port), 1);
-    QCOMPARE(loopback::exchange(port, loopback::healthRequest), kOk);
+    QCOMPARE(loopback::exchange(port, loopback::healthRequest), okAnswer);
 }
 
 void TestLocalHTTPServer::portTakenIsReported()
@@ -208,7 +221,7 @@ void TestLocalHTTPServer::portTakenIsReported()
     const quint16 port = holder.serverPort();
 
     loopback::CapturedStderr captured;
-    LocalHTTPServer server(port, kToken);
+    LocalHTTPServer server(port, testToken);
     server.start();
     QVERIFY(!server.isListening());
     QVERIFY(!server.lastError().isEmpty());
@@ -231,7 +244,7 @@ void TestLocalHTTPServer::portOutOfRangeIsReported()
 {
     QFETCH(qint64, port);
     loopback::CapturedStderr captured;
-    LocalHTTPServer server(port, kToken);
+    LocalHTTPServer server(port, testToken);
     server.start();
     QVERIFY(!server.isListening());
     QCOMPARE(server.lastError(), QStringLiteral("the port is outside 0 to 65535"));
@@ -242,7 +255,7 @@ void TestLocalHTTPServer::portOutOfRangeIsReported()
 
 void TestLocalHTTPServer::silentConnectionIsClosed()
 {
-    LocalHTTPServer server(0, kToken, 300ms);
+    LocalHTTPServer server(0, testToken, 300ms);
     server.start();
     const quint16 port = server.listeningPort();
 
@@ -261,15 +274,40 @@ void TestLocalHTTPServer::silentConnectionIsClosed()
     QVERIFY(slow >= 0);
     std::this_thread::sleep_for(50ms);
     QVERIFY(loopback::sendAll(slow, loopback::healthRequest));
-    QCOMPARE(loopback::readUntilClosed(slow, 10s), kOk);
+    QCOMPARE(loopback::readUntilClosed(slow, 10s), okAnswer);
     ::close(slow);
+}
+
+void TestLocalHTTPServer::halfClosedWithoutARequestIsAnswered()
+{
+    // Sending nothing and ending its side is an empty request, and gets that answer at once.
+    LocalHTTPServer server(0, testToken);
+    server.start();
+    const int descriptorsBefore = loopback::openDescriptors();
+    const int fd = loopback::connectTo(server.listeningPort());
+    QVERIFY(fd >= 0);
+    QCOMPARE(::shutdown(fd, SHUT_WR), 0);
+    bool closed = false;
+    QCOMPARE(loopback::readUntilClosed(fd, 10s, &closed),
+             loopback::answerBytes("400 Bad Request", "bad request"));
+    QVERIFY(closed);
+    ::close(fd);
+    // The server's spare descriptor went with the connection.
+    QTRY_COMPARE(loopback::openDescriptors(), descriptorsBefore);
+
+    // A peer that sends its request and ends its side at once gets the answer to that request.
+    const int eager = loopback::connectTo(server.listeningPort());
+    QVERIFY(loopback::sendAll(eager, loopback::healthRequest));
+    QCOMPARE(::shutdown(eager, SHUT_WR), 0);
+    QCOMPARE(loopback::readUntilClosed(eager, 10s), okAnswer);
+    ::close(eager);
 }
 
 void TestLocalHTTPServer::connectionLimit()
 {
     const int descriptorsBefore = loopback::openDescriptors();
     {
-        LocalHTTPServer server(0, kToken, 1500ms);
+        LocalHTTPServer server(0, testToken, 1500ms);
         server.start();
         const quint16 port = server.listeningPort();
 
@@ -292,14 +330,14 @@ void TestLocalHTTPServer::connectionLimit()
             QVERIFY(closed);
             ::close(fd);
         }
-        QCOMPARE(loopback::exchange(port, loopback::healthRequest), kOk);
+        QCOMPARE(loopback::exchange(port, loopback::healthRequest), okAnswer);
     }
     QTRY_COMPARE(loopback::openDescriptors(), descriptorsBefore);
 }
 
 void TestLocalHTTPServer::answersWhileTheMainThreadIsBlocked()
 {
-    LocalHTTPServer server(0, kToken);
+    LocalHTTPServer server(0, testToken);
     Recorder recorder(server);
     server.start();
     const quint16 port = server.listeningPort();
@@ -308,17 +346,17 @@ void TestLocalHTTPServer::answersWhileTheMainThreadIsBlocked()
     auto answers = std::async(std::launch::async, [port] {
         return QList<QByteArray>{
             loopback::exchange(port, loopback::healthRequest),
-            loopback::exchange(port, loopback::eventRequest("start", kToken.toUtf8()))};
+            loopback::exchange(port, loopback::eventRequest("start", testToken.toUtf8()))};
     });
     QCOMPARE(answers.wait_for(30s), std::future_status::ready);
-    QCOMPARE(answers.get(), (QList<QByteArray>{kOk, kOk}));
+    QCOMPARE(answers.get(), (QList<QByteArray>{okAnswer, okAnswer}));
     QVERIFY(recorder.events.isEmpty()); // not delivered while the main thread was busy
     QTRY_COMPARE(recorder.events, QList<Event>{Event::start});
 }
 
 void TestLocalHTTPServer::destroyedWithOpenConnections()
 {
-    auto server = std::make_unique<LocalHTTPServer>(0, kToken);
+    auto server = std::make_unique<LocalHTTPServer>(0, testToken);
     server->start();
     const int fd = loopback::connectTo(server->listeningPort());
     QVERIFY(fd >= 0);

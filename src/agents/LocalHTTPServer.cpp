@@ -2,6 +2,7 @@
 
 #include "agents/RequestRouter.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QPointer>
@@ -10,15 +11,18 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
 // One read per connection, of whatever the first delivery holds up to this many bytes.
-constexpr qint64 kMaxRequestBytes = 65536;
-constexpr int kListenBacklog = 256;
+constexpr qint64 maxRequestBytes = 65536;
+constexpr int listenBacklog = 256;
 // After an accept failure (typically too many open files) Qt stops accepting for good; this is
 // how long the listener rests before it tries again.
-constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
+constexpr std::chrono::milliseconds acceptRetryDelay{100};
 
 // Diagnostic lines go to standard error as they are, one write each, so lines written from the
 // server's thread never interleave with others and a '%' in them is never taken as a format.
@@ -47,12 +51,18 @@ private:
     void answer(QTcpSocket *socket, QTimer *deadline);
     void finish(QTcpSocket *socket, QTimer *deadline);
     void fail(const QString &reason);
+    void answerEmptyRequest(QTcpSocket *socket);
+    void releaseSpare(QTcpSocket *socket);
 
     // The owner outlives the worker: its destructor shuts the worker down and joins the thread.
     LocalHTTPServer *const m_owner;
     QTcpServer *m_listener = nullptr;
     // Connections whose descriptor is still open; what the connection limit counts.
     QSet<QTcpSocket *> m_open;
+    // A second descriptor of each connection not answered yet. Qt closes its own as soon as it
+    // reads the peer's end of stream, so a peer that sends nothing and half-closes could not be
+    // answered through the socket object; through this one it can.
+    QHash<QTcpSocket *, int> m_spare;
 };
 
 void LocalHTTPServerWorker::listen()
@@ -68,7 +78,7 @@ void LocalHTTPServerWorker::listen()
     // Room in the kernel's queue for a burst of connections beyond those open: Qt's default of
     // 50 is less than the connection limit, and a full queue drops handshakes that clients then
     // only retry after a second.
-    listener->setListenBacklogSize(kListenBacklog);
+    listener->setListenBacklogSize(listenBacklog);
     // Qt sets SO_REUSEADDR on listening sockets, so a restart on the same port binds at once.
     if (!listener->listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
         const QString reason = listener->errorString();
@@ -79,8 +89,7 @@ void LocalHTTPServerWorker::listen()
     connect(listener, &QTcpServer::newConnection, this,
             [this, listener] { acceptPending(listener); });
     connect(listener, &QTcpServer::acceptError, listener, [listener] {
-        QTimer::singleShot(kAcceptRetryDelay, listener,
-                           [listener] { listener->resumeAccepting(); });
+        QTimer::singleShot(acceptRetryDelay, listener, [listener] { listener->resumeAccepting(); });
     });
     m_listener = listener;
     m_owner->setListening(true, listener->serverPort(), QString());
@@ -104,6 +113,10 @@ void LocalHTTPServerWorker::shutdown()
 {
     stopListening();
     m_open.clear();
+    for (const int spare : std::as_const(m_spare)) {
+        ::close(spare);
+    }
+    m_spare.clear();
     // Every connection, open or waiting for its deferred deletion, is a child of the worker;
     // deleting them here, on their own thread, also stops their timers where they run.
     const auto sockets = findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
@@ -133,7 +146,11 @@ void LocalHTTPServerWorker::acceptPending(QTcpServer *listener)
 void LocalHTTPServerWorker::serve(QTcpSocket *socket)
 {
     // Qt reads no more than this from the kernel ahead of us, so one read sees at most 64 KiB.
-    socket->setReadBufferSize(kMaxRequestBytes);
+    socket->setReadBufferSize(maxRequestBytes);
+    const int spare = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    if (spare >= 0) {
+        m_spare.insert(socket, spare);
+    }
 
     // A peer that sends nothing in time is dropped without an answer; the same deadline bounds
     // the flush of the answer to a peer that never takes it.
@@ -148,8 +165,9 @@ void LocalHTTPServerWorker::serve(QTcpSocket *socket)
             [this, socket, deadline] { finish(socket, deadline); });
     // A reset or a failed write may leave the socket closed without a disconnected() signal.
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, deadline] {
-        if (socket->state() == QAbstractSocket::UnconnectedState)
+        if (socket->state() == QAbstractSocket::UnconnectedState) {
             finish(socket, deadline);
+        }
     });
     connect(socket, &QTcpSocket::readyRead, this,
             [this, socket, deadline] { answer(socket, deadline); });
@@ -160,7 +178,8 @@ void LocalHTTPServerWorker::answer(QTcpSocket *socket, QTimer *deadline)
 {
     // Exactly one read per connection: whatever arrives later is never looked at.
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-    const QByteArray request = socket->read(kMaxRequestBytes);
+    releaseSpare(socket);
+    const QByteArray request = socket->read(maxRequestBytes);
 
     const RequestRouter::Answer routed = RequestRouter::route(request, m_owner->m_token);
     if (routed.event) {
@@ -173,16 +192,46 @@ void LocalHTTPServerWorker::answer(QTcpSocket *socket, QTimer *deadline)
     socket->write(routed.responseBytes());
     socket->flush();
     socket->disconnectFromHost();
-    if (socket->state() != QAbstractSocket::UnconnectedState)
+    if (socket->state() != QAbstractSocket::UnconnectedState) {
         deadline->start();
+    }
 }
 
 void LocalHTTPServerWorker::finish(QTcpSocket *socket, QTimer *deadline)
 {
+    // The peer ended its side before a byte arrived: that is an empty request, and it gets the
+    // answer to one. A peer silent until the deadline gets none.
+    if (socket->error() == QAbstractSocket::RemoteHostClosedError) {
+        answerEmptyRequest(socket);
+    }
+    releaseSpare(socket);
     // Counted as closed as soon as its descriptor is, not when the object goes later.
     m_open.remove(socket);
     deadline->stop();
     socket->deleteLater();
+}
+
+void LocalHTTPServerWorker::answerEmptyRequest(QTcpSocket *socket)
+{
+    const auto spare = m_spare.constFind(socket);
+    if (spare == m_spare.constEnd()) {
+        return;
+    }
+    const QByteArray bytes = RequestRouter::route({}, m_owner->m_token).responseBytes();
+    // A hundred-odd bytes always fit the empty send buffer of a fresh connection: one
+    // non-blocking send, and a peer that is gone altogether costs nothing but an error code.
+    const ssize_t sent =
+        ::send(*spare, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    Q_UNUSED(sent);
+}
+
+void LocalHTTPServerWorker::releaseSpare(QTcpSocket *socket)
+{
+    const auto spare = m_spare.find(socket);
+    if (spare != m_spare.end()) {
+        ::close(*spare);
+        m_spare.erase(spare);
+    }
 }
 
 QString LocalHTTPServer::rawValue(Event event)

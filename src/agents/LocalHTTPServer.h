@@ -22,7 +22,7 @@ class LocalHTTPServerWorker;
 /// Beyond the protocol, the server defends itself against local peers: a connection that sends
 /// nothing for 10 seconds is closed without an answer, and no more than 64 are open at once
 /// (further ones are closed as they arrive). A peer that closes its side without sending a byte
-/// gets no answer, as Qt's sockets cannot write after the peer's end of stream.
+/// has sent an empty request and gets its answer, "400 Bad Request".
 ///
 /// Create, start and stop it on the main thread, once a QCoreApplication exists (the server's
 /// thread runs an event loop). isListening(), lastError() and listeningPort() may be read from
