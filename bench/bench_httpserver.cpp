@@ -19,10 +19,10 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kClients = 50;
-constexpr int kRequestsPerClient = 400;
-constexpr auto kDeadline = 60s;
-const QByteArray kToken = "bench-token-7f1c";
+constexpr int clientCount = 50;
+constexpr int requestsPerClient = 400;
+constexpr auto runDeadline = 60s;
+const QByteArray sharedToken = "bench-token-7f1c";
 
 struct ClientFigures
 {
@@ -35,13 +35,13 @@ struct ClientFigures
 void runClient(quint16 port, int index, ClientFigures *figures, Clock::time_point deadline)
 {
     const QByteArray ok = loopback::answerBytes("200 OK", "ok");
-    figures->latenciesUs.reserve(kRequestsPerClient);
-    for (int i = 0; i < kRequestsPerClient && Clock::now() < deadline; ++i) {
+    figures->latenciesUs.reserve(requestsPerClient);
+    for (int i = 0; i < requestsPerClient && Clock::now() < deadline; ++i) {
         // Every other request is an event; which one depends on the client and the round.
         const bool isEvent = (i + index) % 2 == 0;
         const Event event = ((i / 2 + index) % 3 == 0) ? Event::stop : Event::start;
         const QByteArray request =
-            isEvent ? loopback::eventRequest(LocalHTTPServer::rawValue(event).toUtf8(), kToken)
+            isEvent ? loopback::eventRequest(LocalHTTPServer::rawValue(event).toUtf8(), sharedToken)
                     : loopback::healthRequest;
         for (;;) {
             const auto begin = Clock::now();
@@ -52,22 +52,26 @@ void runClient(quint16 port, int index, ClientFigures *figures, Clock::time_poin
                     std::chrono::duration<double, std::micro>(end - begin).count());
                 break;
             }
-            if (answer.isEmpty())
+            if (answer.isEmpty()) {
                 ++figures->refusals;
-            else
+            } else {
                 ++figures->wrong;
-            if (Clock::now() > deadline)
+            }
+            if (Clock::now() > deadline) {
                 return;
+            }
         }
-        if (isEvent)
+        if (isEvent) {
             figures->events.append(event);
+        }
     }
 }
 
 double percentile(std::vector<double> &values, double p)
 {
-    if (values.empty())
+    if (values.empty()) {
         return 0;
+    }
     const auto at = values.begin() + qsizetype(p * double(values.size() - 1));
     std::nth_element(values.begin(), at, values.end());
     return *at;
@@ -83,12 +87,12 @@ int main(int argc, char **argv)
     QList<Event> logged;
     int descriptorsBefore = 0;
     int descriptorsAfter = 0;
-    std::vector<ClientFigures> figures(kClients);
+    std::vector<ClientFigures> figures(clientCount);
     double seconds = 0;
     {
         // The server's log lines are captured: they are what tells the routing order.
         loopback::CapturedStderr captured;
-        LocalHTTPServer server(0, QString::fromUtf8(kToken));
+        LocalHTTPServer server(0, QString::fromUtf8(sharedToken));
         QObject::connect(&server, &LocalHTTPServer::eventReceived, &app,
                          [&delivered](Event event) { delivered.append(event); });
         server.start();
@@ -99,37 +103,41 @@ int main(int argc, char **argv)
         const quint16 port = server.listeningPort();
         descriptorsBefore = loopback::openDescriptors();
 
-        const auto deadline = Clock::now() + kDeadline;
+        const auto deadline = Clock::now() + runDeadline;
         QElapsedTimer clock;
         clock.start();
-        std::atomic<int> running = kClients;
+        std::atomic<int> running = clientCount;
         std::vector<std::thread> clients;
-        for (int c = 0; c < kClients; ++c) {
+        for (int c = 0; c < clientCount; ++c) {
             clients.emplace_back([&, c] {
                 runClient(port, c, &figures[size_t(c)], deadline);
                 --running;
             });
         }
         // The main thread stays responsive, as the application's would, and takes the events.
-        while (running > 0)
+        while (running > 0) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
         seconds = double(clock.nsecsElapsed()) / 1e9;
-        for (std::thread &client : clients)
+        for (std::thread &client : clients) {
             client.join();
+        }
 
         qsizetype sent = 0;
-        for (const ClientFigures &f : figures)
+        for (const ClientFigures &f : figures) {
             sent += f.events.size();
+        }
         const auto settle = Clock::now() + 10s;
         while ((delivered.size() < sent || loopback::openDescriptors() != descriptorsBefore) &&
                Clock::now() < settle)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         descriptorsAfter = loopback::openDescriptors();
         for (const QByteArray &line : captured.lines()) {
-            if (line == "Brisklet: received agent event 'start' on port 0")
+            if (line == "Brisklet: received agent event 'start' on port 0") {
                 logged.append(Event::start);
-            else if (line == "Brisklet: received agent event 'stop' on port 0")
+            } else if (line == "Brisklet: received agent event 'stop' on port 0") {
                 logged.append(Event::stop);
+            }
         }
     }
 
@@ -148,7 +156,7 @@ int main(int argc, char **argv)
     const size_t answered = latencies.size();
     const double p50 = percentile(latencies, 0.50);
     const double p99 = percentile(latencies, 0.99);
-    const bool allAnswered = answered == size_t(kClients) * kRequestsPerClient;
+    const bool allAnswered = answered == size_t(clientCount) * requestsPerClient;
     const bool eventsComplete =
         delivered.count(Event::start) == starts && delivered.count(Event::stop) == stops;
     // Each client sends its next request only after the answer to the previous one, so its
@@ -157,7 +165,7 @@ int main(int argc, char **argv)
 
     std::printf(
         "bench_httpserver: %zu of %d requests answered by %d concurrent clients in %.2f s\n",
-        answered, kClients * kRequestsPerClient, kClients, seconds);
+        answered, clientCount * requestsPerClient, clientCount, seconds);
     std::printf("  throughput       %.0f requests/s\n", double(answered) / seconds);
     std::printf("  latency p50      %.0f us\n", p50);
     std::printf("  latency p99      %.0f us\n", p99);

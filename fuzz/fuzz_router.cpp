@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kToken = QStringLiteral("Tok-3f9a_\u00e9Z");
+const QString sharedToken = QStringLiteral("Tok-3f9a_\u00e9Z");
 
 [[noreturn]] void violated(const char *what)
 {
@@ -21,8 +21,9 @@ const QString kToken = QStringLiteral("Tok-3f9a_\u00e9Z");
 
 void check(bool condition, const char *what)
 {
-    if (!condition)
+    if (!condition) {
         violated(what);
+    }
 }
 
 bool isBlank(QChar c)
@@ -39,31 +40,37 @@ RequestRouter::Answer reference(QByteArrayView bytes)
     const QString decoded = decoder.decode(bytes);
     if (decoded.toUtf8() == bytes) {
         text = decoded;
-        if (text.startsWith(QChar(0xFEFF)))
+        if (text.startsWith(QChar(0xFEFF))) {
             text.remove(0, 1);
+        }
     }
     const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     const QStringList words =
         lines.isEmpty() ? QStringList() : lines.first().split(u' ', Qt::SkipEmptyParts);
-    if (words.size() < 2)
+    if (words.size() < 2) {
         return {"400 Bad Request", "bad request", {}};
-    if (words[0] == u"GET" && words[1] == u"/health")
+    }
+    if (words[0] == u"GET" && words[1] == u"/health") {
         return {"200 OK", "ok", {}};
+    }
     if (words[0] == u"POST" && (words[1] == u"/event/start" || words[1] == u"/event/stop")) {
         bool authorised = false;
         for (const QString &piece : text.split(QStringLiteral("\r\n"))) {
             if (piece.toLower().startsWith(u"x-brisklet-token:")) {
                 QString value = piece.mid(piece.indexOf(u':') + 1);
-                while (!value.isEmpty() && isBlank(value.front()))
+                while (!value.isEmpty() && isBlank(value.front())) {
                     value.remove(0, 1);
-                while (!value.isEmpty() && isBlank(value.back()))
+                }
+                while (!value.isEmpty() && isBlank(value.back())) {
                     value.chop(1);
-                authorised = value == kToken;
+                }
+                authorised = value == sharedToken;
                 break;
             }
         }
-        if (!authorised)
+        if (!authorised) {
             return {"401 Unauthorized", "unauthorized", {}};
+        }
         return {"200 OK", "ok",
                 words[1] == u"/event/start" ? LocalHTTPServer::Event::start
                                             : LocalHTTPServer::Event::stop};
@@ -84,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView request(reinterpret_cast<const char *>(data),
                                  static_cast<qsizetype>(size));
-    const RequestRouter::Answer answer = RequestRouter::route(request, kToken);
+    const RequestRouter::Answer answer = RequestRouter::route(request, sharedToken);
     const QByteArray bytes = answer.responseBytes();
 
     static const struct
@@ -92,14 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const char *status;
         const char *body;
         QByteArray wire;
-    } kAnswers[] = {
+    } knownAnswers[] = {
         {"200 OK", "ok", expectedBytes("200 OK", "ok")},
         {"400 Bad Request", "bad request", expectedBytes("400 Bad Request", "bad request")},
         {"401 Unauthorized", "unauthorized", expectedBytes("401 Unauthorized", "unauthorized")},
         {"404 Not Found", "not found", expectedBytes("404 Not Found", "not found")},
     };
     bool known = false;
-    for (const auto &candidate : kAnswers) {
+    for (const auto &candidate : knownAnswers) {
         if (answer.status == candidate.status) {
             check(answer.body == candidate.body, "body does not belong to the status");
             check(bytes == candidate.wire, "response bytes are not exact");

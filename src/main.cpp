@@ -13,8 +13,8 @@
 
 namespace {
 
-/// "Brisklet" in the user's data location (~/.local/share on Linux, Application Support on
-/// macOS); empty when the system names no such location.
+/// The data folder: "Brisklet" in the user's data location ($XDG_DATA_HOME, by default
+/// ~/.local/share); empty when the system names no such location.
 QString applicationDataFolder()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

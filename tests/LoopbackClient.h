@@ -21,8 +21,9 @@ namespace loopback {
 inline int connectTo(quint16 port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
         return -1;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -42,10 +43,12 @@ inline bool sendAll(int fd, QByteArrayView bytes)
     while (sent < bytes.size()) {
         const ssize_t n =
             ::send(fd, bytes.data() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             return false;
+        }
         sent += n;
     }
     return true;
@@ -57,26 +60,32 @@ inline QByteArray readUntilClosed(int fd, std::chrono::milliseconds timeout, boo
 {
     QByteArray received;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    if (closed)
+    if (closed) {
         *closed = false;
+    }
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        if (left.count() <= 0) {
             return received;
+        }
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, int(left.count()));
-        if (ready < 0 && errno == EINTR)
+        if (ready < 0 && errno == EINTR) {
             continue;
-        if (ready <= 0)
+        }
+        if (ready <= 0) {
             return received;
+        }
         char buffer[4096];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
+        }
         if (n <= 0) {
-            if (closed)
+            if (closed) {
                 *closed = true;
+            }
             return received;
         }
         received.append(buffer, n);
@@ -89,11 +98,13 @@ inline QByteArray exchange(quint16 port, QByteArrayView request,
                            std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
     const int fd = connectTo(port);
-    if (fd < 0)
+    if (fd < 0) {
         return {};
+    }
     QByteArray answer;
-    if (sendAll(fd, request))
+    if (sendAll(fd, request)) {
         answer = readUntilClosed(fd, timeout);
+    }
     ::close(fd);
     return answer;
 }
@@ -162,8 +173,9 @@ public:
         off_t offset = 0;
         for (;;) {
             const ssize_t n = ::pread(m_file, buffer, sizeof buffer, offset);
-            if (n <= 0)
+            if (n <= 0) {
                 return all;
+            }
             all.append(buffer, n);
             offset += n;
         }
@@ -172,8 +184,9 @@ public:
     QList<QByteArray> lines() const
     {
         QList<QByteArray> all = text().split('\n');
-        if (!all.isEmpty() && all.last().isEmpty())
+        if (!all.isEmpty() && all.last().isEmpty()) {
             all.removeLast();
+        }
         return all;
     }
 

@@ -17,12 +17,12 @@ using Event = LocalHTTPServer::Event;
 
 namespace {
 
-const QByteArray kToken = "4d1e2b7c-hostile";
-constexpr int kWellBehavedEvents = 200;
-constexpr int kFloodClients = 4;
+const QByteArray testToken = "4d1e2b7c-hostile";
+constexpr int wellBehavedEvents = 200;
+constexpr int floodClients = 4;
 // Each flood client goes on until the agent is done, up to this many requests.
-constexpr int kFloodRequestsMax = 3000;
-constexpr auto kDeadline = 40s;
+constexpr int floodRequestsMax = 3000;
+constexpr auto runDeadline = 40s;
 
 struct FloodFigures
 {
@@ -38,14 +38,15 @@ FloodFigures flood(quint16 port, unsigned seed, const std::atomic<bool> *agentDo
     FloodFigures figures;
     std::mt19937 random(seed);
     const QByteArray unauthorised = loopback::answerBytes("401 Unauthorized", "unauthorized");
-    for (int i = 0; i < kFloodRequestsMax && !*agentDone; ++i) {
+    for (int i = 0; i < floodRequestsMax && !*agentDone; ++i) {
         QByteArray request;
         bool huge = false;
         switch (i % 5) {
         case 0: { // random bytes, mostly not UTF-8
             request.resize(1 + int(random() % 300));
-            for (char &c : request)
+            for (char &c : request) {
                 c = char(random());
+            }
             break;
         }
         case 1: // a header filling most of the one read, with a wrong token behind it
@@ -54,13 +55,13 @@ FloodFigures flood(quint16 port, unsigned seed, const std::atomic<bool> *agentDo
             huge = true;
             break;
         case 2:
-            request = loopback::eventRequest("start", kToken + "x");
+            request = loopback::eventRequest("start", testToken + "x");
             break;
         case 3: // malformed request lines
             request = (random() % 2) ? QByteArray("BREW\r\n\r\n") : QByteArray("GET\t/health\r\n");
             break;
         case 4:
-            request = loopback::eventRequest("start", kToken);
+            request = loopback::eventRequest("start", testToken);
             break;
         }
         const QByteArray answer = loopback::exchange(port, request, 10s);
@@ -74,11 +75,12 @@ FloodFigures flood(quint16 port, unsigned seed, const std::atomic<bool> *agentDo
         }
         const QByteArray expected =
             huge ? unauthorised
-                 : RequestRouter::route(request, QString::fromUtf8(kToken)).responseBytes();
-        if (answer != expected)
+                 : RequestRouter::route(request, QString::fromUtf8(testToken)).responseBytes();
+        if (answer != expected) {
             figures.wrongAnswers.append(answer.left(80));
-        else if (i % 5 == 4)
+        } else if (i % 5 == 4) {
             ++figures.acceptedEvents;
+        }
     }
     return figures;
 }
@@ -95,20 +97,23 @@ AgentFigures agent(quint16 port)
 {
     AgentFigures figures;
     const QByteArray ok = loopback::answerBytes("200 OK", "ok");
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    for (int i = 0; i < kWellBehavedEvents && std::chrono::steady_clock::now() < deadline; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + runDeadline;
+    for (int i = 0; i < wellBehavedEvents && std::chrono::steady_clock::now() < deadline; ++i) {
         const Event event = (i % 3 == 2) ? Event::stop : Event::start;
         const QByteArray request =
-            loopback::eventRequest(LocalHTTPServer::rawValue(event).toUtf8(), kToken);
+            loopback::eventRequest(LocalHTTPServer::rawValue(event).toUtf8(), testToken);
         for (;;) {
             const QByteArray answer = loopback::exchange(port, request, 10s);
-            if (answer == ok)
+            if (answer == ok) {
                 break;
-            if (!answer.isEmpty())
+            }
+            if (!answer.isEmpty()) {
                 figures.wrongAnswers.append(answer.left(80));
+            }
             ++figures.refusals;
-            if (std::chrono::steady_clock::now() > deadline)
+            if (std::chrono::steady_clock::now() > deadline) {
                 return figures;
+            }
             std::this_thread::sleep_for(5ms);
         }
         figures.sent.append(event);
@@ -129,7 +134,7 @@ private slots:
 void TestHostilePeers::survivesAFloodAndDeliversEveryEvent()
 {
     loopback::CapturedStderr captured;
-    LocalHTTPServer server(0, QString::fromUtf8(kToken), 1500ms);
+    LocalHTTPServer server(0, QString::fromUtf8(testToken), 1500ms);
     QList<Event> delivered;
     connect(&server, &LocalHTTPServer::eventReceived, this,
             [&delivered](Event event) { delivered.append(event); });
@@ -153,16 +158,18 @@ void TestHostilePeers::survivesAFloodAndDeliversEveryEvent()
         return figures;
     });
     std::vector<std::future<FloodFigures>> floods;
-    for (int k = 0; k < kFloodClients; ++k)
+    for (int k = 0; k < floodClients; ++k) {
         floods.push_back(
             std::async(std::launch::async, flood, port, 1234u + unsigned(k), &agentDone));
+    }
 
     // The main thread keeps taking events while the peers run.
     const auto ready = [](auto &future) {
         return future.wait_for(0s) == std::future_status::ready;
     };
-    while (!(ready(wellBehaved) && std::all_of(floods.begin(), floods.end(), ready)))
+    while (!(ready(wellBehaved) && std::all_of(floods.begin(), floods.end(), ready))) {
         QTest::qWait(10);
+    }
     const AgentFigures agentFigures = wellBehaved.get();
     int floodSent = 0;
     int floodRefused = 0;
@@ -177,21 +184,22 @@ void TestHostilePeers::survivesAFloodAndDeliversEveryEvent()
     const qint64 elapsed = clock.elapsed();
 
     QVERIFY2(agentFigures.wrongAnswers.isEmpty(), agentFigures.wrongAnswers.value(0).constData());
-    QCOMPARE(agentFigures.sent.size(), kWellBehavedEvents);
+    QCOMPARE(agentFigures.sent.size(), wellBehavedEvents);
 
     // Every answered event arrives once; stops come from the agent alone, so their count and the
     // whole sequence (against the order the server logged as it routed) show none was lost,
     // doubled or reordered.
-    const int expected = kWellBehavedEvents + floodEvents;
+    const int expected = wellBehavedEvents + floodEvents;
     QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), expected, 10000);
     QCOMPARE(delivered.count(Event::stop), agentFigures.sent.count(Event::stop));
     QCOMPARE(delivered.count(Event::start), agentFigures.sent.count(Event::start) + floodEvents);
     QList<Event> logged;
     for (const QByteArray &line : captured.lines()) {
-        if (line == "Brisklet: received agent event 'start' on port 0")
+        if (line == "Brisklet: received agent event 'start' on port 0") {
             logged.append(Event::start);
-        else if (line == "Brisklet: received agent event 'stop' on port 0")
+        } else if (line == "Brisklet: received agent event 'stop' on port 0") {
             logged.append(Event::stop);
+        }
     }
     QCOMPARE(delivered, logged);
 
@@ -206,7 +214,7 @@ void TestHostilePeers::survivesAFloodAndDeliversEveryEvent()
     qInfo("hostile peers: %d silent connections, %d flood requests from %d clients (%d refused, "
           "%d events accepted), %d agent events (%d refusals before the silent ones timed out), "
           "%d events delivered in order, %lld ms, descriptors back to %d",
-          int(silent.size()), floodSent, kFloodClients, floodRefused, floodEvents,
+          int(silent.size()), floodSent, floodClients, floodRefused, floodEvents,
           int(agentFigures.sent.size()), agentFigures.refusals, int(delivered.size()), elapsed,
           descriptorsBefore);
 }

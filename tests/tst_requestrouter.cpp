@@ -5,8 +5,8 @@
 namespace {
 
 using Event = LocalHTTPServer::Event;
-constexpr int kNoEvent = -1;
-const QString kToken = QStringLiteral("s3cret-t\u00f6ken");
+constexpr int noEvent = -1;
+const QString testToken = QStringLiteral("s3cret-t\u00f6ken");
 
 QByteArray request(const char *path, const QByteArray &headers)
 {
@@ -15,7 +15,7 @@ QByteArray request(const char *path, const QByteArray &headers)
 
 QByteArray withToken(const char *path)
 {
-    return request(path, "X-Brisklet-Token: " + kToken.toUtf8() + "\r\n");
+    return request(path, "X-Brisklet-Token: " + testToken.toUtf8() + "\r\n");
 }
 
 } // namespace
@@ -45,136 +45,138 @@ void TestRequestRouter::routes_data()
     const QByteArray bad = "400 Bad Request";
     const QByteArray unauthorised = "401 Unauthorized";
     const QByteArray notFound = "404 Not Found";
-    const QByteArray tokenLine = "X-Brisklet-Token: " + kToken.toUtf8() + "\r\n";
+    const QByteArray tokenLine = "X-Brisklet-Token: " + testToken.toUtf8() + "\r\n";
     const QByteArray huge(60000, 'a');
 
     // Routes and methods.
-    QTest::newRow("health") << QByteArray("GET /health HTTP/1.1\r\nHost: x\r\n\r\n") << kToken << ok
-                            << kNoEvent;
+    QTest::newRow("health") << QByteArray("GET /health HTTP/1.1\r\nHost: x\r\n\r\n") << testToken
+                            << ok << noEvent;
     QTest::newRow("health ignores a wrong token")
-        << QByteArray("GET /health HTTP/1.1\r\nX-Brisklet-Token: nope\r\n\r\n") << kToken << ok
-        << kNoEvent;
+        << QByteArray("GET /health HTTP/1.1\r\nX-Brisklet-Token: nope\r\n\r\n") << testToken << ok
+        << noEvent;
     QTest::newRow("health without version")
-        << QByteArray("GET /health") << kToken << ok << kNoEvent;
-    QTest::newRow("start") << withToken("/event/start") << kToken << ok << int(Event::start);
-    QTest::newRow("stop") << withToken("/event/stop") << kToken << ok << int(Event::stop);
-    QTest::newRow("GET event") << QByteArray("GET /event/start HTTP/1.1\r\n" + tokenLine) << kToken
-                               << notFound << kNoEvent;
-    QTest::newRow("POST health") << withToken("/health") << kToken << notFound << kNoEvent;
-    QTest::newRow("HEAD health") << QByteArray("HEAD /health HTTP/1.1\r\n\r\n") << kToken
-                                 << notFound << kNoEvent;
+        << QByteArray("GET /health") << testToken << ok << noEvent;
+    QTest::newRow("start") << withToken("/event/start") << testToken << ok << int(Event::start);
+    QTest::newRow("stop") << withToken("/event/stop") << testToken << ok << int(Event::stop);
+    QTest::newRow("GET event") << QByteArray("GET /event/start HTTP/1.1\r\n" + tokenLine)
+                               << testToken << notFound << noEvent;
+    QTest::newRow("POST health") << withToken("/health") << testToken << notFound << noEvent;
+    QTest::newRow("HEAD health") << QByteArray("HEAD /health HTTP/1.1\r\n\r\n") << testToken
+                                 << notFound << noEvent;
     QTest::newRow("lower-case method")
-        << QByteArray("get /health HTTP/1.1\r\n\r\n") << kToken << notFound << kNoEvent;
-    QTest::newRow("query string") << withToken("/event/start?agent=claude") << kToken << notFound
-                                  << kNoEvent;
-    QTest::newRow("trailing slash") << withToken("/event/start/") << kToken << notFound << kNoEvent;
-    QTest::newRow("path case") << withToken("/Event/Start") << kToken << notFound << kNoEvent;
-    QTest::newRow("unknown path") << withToken("/event/pause") << kToken << notFound << kNoEvent;
-    QTest::newRow("NUL in path") << QByteArray("GET /health\0 HTTP/1.1\r\n\r\n", 25) << kToken
-                                 << notFound << kNoEvent;
+        << QByteArray("get /health HTTP/1.1\r\n\r\n") << testToken << notFound << noEvent;
+    QTest::newRow("query string") << withToken("/event/start?agent=claude") << testToken << notFound
+                                  << noEvent;
+    QTest::newRow("trailing slash")
+        << withToken("/event/start/") << testToken << notFound << noEvent;
+    QTest::newRow("path case") << withToken("/Event/Start") << testToken << notFound << noEvent;
+    QTest::newRow("unknown path") << withToken("/event/pause") << testToken << notFound << noEvent;
+    QTest::newRow("NUL in path") << QByteArray("GET /health\0 HTTP/1.1\r\n\r\n", 25) << testToken
+                                 << notFound << noEvent;
 
     // Splitting the request line.
     QTest::newRow("runs of spaces")
-        << QByteArray("POST    /event/stop    HTTP/1.1\r\n" + tokenLine + "\r\n") << kToken << ok
+        << QByteArray("POST    /event/stop    HTTP/1.1\r\n" + tokenLine + "\r\n") << testToken << ok
         << int(Event::stop);
     QTest::newRow("leading spaces")
-        << QByteArray("   GET /health\r\n\r\n") << kToken << ok << kNoEvent;
+        << QByteArray("   GET /health\r\n\r\n") << testToken << ok << noEvent;
     QTest::newRow("tab is no word break")
-        << QByteArray("GET\t/health HTTP/1.1\r\n\r\n") << kToken << notFound << kNoEvent;
-    QTest::newRow("one word") << QByteArray("GET\r\nHost: x\r\n\r\n") << kToken << bad << kNoEvent;
-    QTest::newRow("spaces only") << QByteArray("     \r\nGET /health\r\n") << kToken << bad
-                                 << kNoEvent;
-    QTest::newRow("empty") << QByteArray() << kToken << bad << kNoEvent;
-    QTest::newRow("only line ends") << QByteArray("\r\n\r\n\r\n") << kToken << bad << kNoEvent;
+        << QByteArray("GET\t/health HTTP/1.1\r\n\r\n") << testToken << notFound << noEvent;
+    QTest::newRow("one word") << QByteArray("GET\r\nHost: x\r\n\r\n") << testToken << bad
+                              << noEvent;
+    QTest::newRow("spaces only") << QByteArray("     \r\nGET /health\r\n") << testToken << bad
+                                 << noEvent;
+    QTest::newRow("empty") << QByteArray() << testToken << bad << noEvent;
+    QTest::newRow("only line ends") << QByteArray("\r\n\r\n\r\n") << testToken << bad << noEvent;
     QTest::newRow("leading CRLFCRLF")
-        << QByteArray("\r\n\r\nGET /health HTTP/1.1\r\n\r\n") << kToken << ok << kNoEvent;
+        << QByteArray("\r\n\r\nGET /health HTTP/1.1\r\n\r\n") << testToken << ok << noEvent;
     QTest::newRow("lone LF is no line end")
-        << QByteArray("GET\n/health HTTP/1.1\r\n\r\n") << kToken << notFound << kNoEvent;
+        << QByteArray("GET\n/health HTTP/1.1\r\n\r\n") << testToken << notFound << noEvent;
     QTest::newRow("lone LF one word")
-        << QByteArray("GET\n/health\r\n\r\n") << kToken << bad << kNoEvent;
+        << QByteArray("GET\n/health\r\n\r\n") << testToken << bad << noEvent;
     QTest::newRow("lone CR is no line end")
-        << QByteArray("GET /health\rHost: x\r\n\r\n") << kToken << notFound << kNoEvent;
-    QTest::newRow("leading LF") << QByteArray("\nGET /health\r\n\r\n") << kToken << notFound
-                                << kNoEvent;
+        << QByteArray("GET /health\rHost: x\r\n\r\n") << testToken << notFound << noEvent;
+    QTest::newRow("leading LF") << QByteArray("\nGET /health\r\n\r\n") << testToken << notFound
+                                << noEvent;
 
     // Text encoding.
-    QTest::newRow("invalid UTF-8")
-        << QByteArray("GET /health HTTP/1.1\r\nX-Junk: \xff\r\n\r\n") << kToken << bad << kNoEvent;
+    QTest::newRow("invalid UTF-8") << QByteArray("GET /health HTTP/1.1\r\nX-Junk: \xff\r\n\r\n")
+                                   << testToken << bad << noEvent;
     QTest::newRow("overlong slash")
-        << QByteArray("GET \xc0\xafhealth\r\n\r\n") << kToken << bad << kNoEvent;
+        << QByteArray("GET \xc0\xafhealth\r\n\r\n") << testToken << bad << noEvent;
     QTest::newRow("encoded surrogate")
-        << QByteArray("GET /health\r\nX: \xed\xa0\x80\r\n\r\n") << kToken << bad << kNoEvent;
+        << QByteArray("GET /health\r\nX: \xed\xa0\x80\r\n\r\n") << testToken << bad << noEvent;
     QTest::newRow("past U+10FFFF")
-        << QByteArray("GET /health\r\nX: \xf4\x90\x80\x80\r\n\r\n") << kToken << bad << kNoEvent;
+        << QByteArray("GET /health\r\nX: \xf4\x90\x80\x80\r\n\r\n") << testToken << bad << noEvent;
     QTest::newRow("truncated sequence")
-        << QByteArray("GET /health\r\nX: \xe2\x82") << kToken << bad << kNoEvent;
+        << QByteArray("GET /health\r\nX: \xe2\x82") << testToken << bad << noEvent;
     QTest::newRow("non-ASCII header")
-        << QByteArray("GET /health\r\nX-Who: Zo\xc3\xab\r\n\r\n") << kToken << ok << kNoEvent;
+        << QByteArray("GET /health\r\nX-Who: Zo\xc3\xab\r\n\r\n") << testToken << ok << noEvent;
     QTest::newRow("one BOM is dropped")
-        << QByteArray("\xef\xbb\xbfGET /health\r\n\r\n") << kToken << ok << kNoEvent;
+        << QByteArray("\xef\xbb\xbfGET /health\r\n\r\n") << testToken << ok << noEvent;
     QTest::newRow("second BOM stays") << QByteArray("\xef\xbb\xbf\xef\xbb\xbfGET /health\r\n\r\n")
-                                      << kToken << notFound << kNoEvent;
+                                      << testToken << notFound << noEvent;
 
     // The token header.
     QTest::newRow("name in mixed case")
-        << request("/event/start", "x-BrIsKlEt-tOkEn: " + kToken.toUtf8() + "\r\n") << kToken << ok
-        << int(Event::start);
+        << request("/event/start", "x-BrIsKlEt-tOkEn: " + testToken.toUtf8() + "\r\n") << testToken
+        << ok << int(Event::start);
     QTest::newRow("Kelvin sign lower-cases to k")
-        << request("/event/start", "X-BRIS\xe2\x84\xaaLET-TOKEN: " + kToken.toUtf8() + "\r\n")
-        << kToken << ok << int(Event::start);
+        << request("/event/start", "X-BRIS\xe2\x84\xaaLET-TOKEN: " + testToken.toUtf8() + "\r\n")
+        << testToken << ok << int(Event::start);
     QTest::newRow("no blank after colon")
-        << request("/event/start", "X-Brisklet-Token:" + kToken.toUtf8() + "\r\n") << kToken << ok
-        << int(Event::start);
+        << request("/event/start", "X-Brisklet-Token:" + testToken.toUtf8() + "\r\n") << testToken
+        << ok << int(Event::start);
     QTest::newRow("blanks around value")
-        << request("/event/stop", "X-Brisklet-Token: \t\xc2\xa0" + kToken.toUtf8() +
+        << request("/event/stop", "X-Brisklet-Token: \t\xc2\xa0" + testToken.toUtf8() +
                                       " \xe3\x80\x80\xe2\x80\x8a\t\r\n")
-        << kToken << ok << int(Event::stop);
+        << testToken << ok << int(Event::stop);
     QTest::newRow("blank before colon")
-        << request("/event/start", "X-Brisklet-Token : " + kToken.toUtf8() + "\r\n") << kToken
-        << unauthorised << kNoEvent;
+        << request("/event/start", "X-Brisklet-Token : " + testToken.toUtf8() + "\r\n") << testToken
+        << unauthorised << noEvent;
     QTest::newRow("blank before name")
-        << request("/event/start", " X-Brisklet-Token: " + kToken.toUtf8() + "\r\n") << kToken
-        << unauthorised << kNoEvent;
+        << request("/event/start", " X-Brisklet-Token: " + testToken.toUtf8() + "\r\n") << testToken
+        << unauthorised << noEvent;
     QTest::newRow("first of two wrong")
-        << request("/event/start", "X-Brisklet-Token: wrong\r\n" + tokenLine) << kToken
-        << unauthorised << kNoEvent;
+        << request("/event/start", "X-Brisklet-Token: wrong\r\n" + tokenLine) << testToken
+        << unauthorised << noEvent;
     QTest::newRow("first of two right")
-        << request("/event/start", tokenLine + "X-Brisklet-Token: wrong\r\n") << kToken << ok
+        << request("/event/start", tokenLine + "X-Brisklet-Token: wrong\r\n") << testToken << ok
         << int(Event::start);
     QTest::newRow("value case differs")
-        << request("/event/start", "X-Brisklet-Token: " + kToken.toUpper().toUtf8() + "\r\n")
-        << kToken << unauthorised << kNoEvent;
+        << request("/event/start", "X-Brisklet-Token: " + testToken.toUpper().toUtf8() + "\r\n")
+        << testToken << unauthorised << noEvent;
     QTest::newRow("value is a prefix")
-        << request("/event/start", "X-Brisklet-Token: " + kToken.chopped(1).toUtf8() + "\r\n")
-        << kToken << unauthorised << kNoEvent;
+        << request("/event/start", "X-Brisklet-Token: " + testToken.chopped(1).toUtf8() + "\r\n")
+        << testToken << unauthorised << noEvent;
     QTest::newRow("value is longer")
-        << request("/event/start", "X-Brisklet-Token: " + kToken.toUtf8() + "x\r\n") << kToken
-        << unauthorised << kNoEvent;
+        << request("/event/start", "X-Brisklet-Token: " + testToken.toUtf8() + "x\r\n") << testToken
+        << unauthorised << noEvent;
     QTest::newRow("lone LF ends no value")
-        << request("/event/start", "X-Brisklet-Token: " + kToken.toUtf8() + "\nX-More: 1\r\n")
-        << kToken << unauthorised << kNoEvent;
+        << request("/event/start", "X-Brisklet-Token: " + testToken.toUtf8() + "\nX-More: 1\r\n")
+        << testToken << unauthorised << noEvent;
     QTest::newRow("no token header")
-        << request("/event/start", "") << kToken << unauthorised << kNoEvent;
+        << request("/event/start", "") << testToken << unauthorised << noEvent;
     QTest::newRow("empty value, empty token") << request("/event/start", "X-Brisklet-Token:  \r\n")
                                               << QString() << ok << int(Event::start);
-    QTest::newRow("empty value, token set")
-        << request("/event/start", "X-Brisklet-Token: \r\n") << kToken << unauthorised << kNoEvent;
+    QTest::newRow("empty value, token set") << request("/event/start", "X-Brisklet-Token: \r\n")
+                                            << testToken << unauthorised << noEvent;
     QTest::newRow("no header, empty token")
-        << request("/event/start", "") << QString() << unauthorised << kNoEvent;
+        << request("/event/start", "") << QString() << unauthorised << noEvent;
     QTest::newRow("token in the body")
         << QByteArray("POST /event/start HTTP/1.1\r\nContent-Length: 40\r\n\r\n" + tokenLine)
-        << kToken << ok << int(Event::start);
+        << testToken << ok << int(Event::start);
     QTest::newRow("token after 60 KB header")
-        << request("/event/stop", "X-Pad: " + huge + "\r\n" + tokenLine) << kToken << ok
+        << request("/event/stop", "X-Pad: " + huge + "\r\n" + tokenLine) << testToken << ok
         << int(Event::stop);
     QTest::newRow("token cut off by the read")
-        << QByteArray("POST /event/start HTTP/1.1\r\nHost: x\r\nX-Brisk") << kToken << unauthorised
-        << kNoEvent;
+        << QByteArray("POST /event/start HTTP/1.1\r\nHost: x\r\nX-Brisk") << testToken
+        << unauthorised << noEvent;
 
     // What the fuzzer turned up (a leading BOM before a one-space request line).
     QTest::newRow("fuzz: BOM then words")
         << QByteArray::fromBase64("77u/IFRvay0zZjlhX8OpWiAvZXZlbm9rLTNmOW9rLTNmOWFfw6laCg==")
-        << kToken << notFound << kNoEvent;
+        << testToken << notFound << noEvent;
 }
 
 void TestRequestRouter::routes()
@@ -186,9 +188,10 @@ void TestRequestRouter::routes()
 
     const RequestRouter::Answer answer = RequestRouter::route(request, token);
     QCOMPARE(answer.status, status);
-    QCOMPARE(answer.event.has_value(), event != kNoEvent);
-    if (answer.event)
+    QCOMPARE(answer.event.has_value(), event != noEvent);
+    if (answer.event) {
         QCOMPARE(int(*answer.event), event);
+    }
 }
 
 void TestRequestRouter::exactResponses_data()
@@ -221,13 +224,13 @@ void TestRequestRouter::exactResponses()
 {
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, wire);
-    QCOMPARE(RequestRouter::route(request, kToken).responseBytes(), wire);
+    QCOMPARE(RequestRouter::route(request, testToken).responseBytes(), wire);
 }
 
 void TestRequestRouter::healthAnswerIsTheHundredBytes()
 {
     const QByteArray wire =
-        RequestRouter::route("GET /health HTTP/1.1\r\n\r\n", kToken).responseBytes();
+        RequestRouter::route("GET /health HTTP/1.1\r\n\r\n", testToken).responseBytes();
     QCOMPARE(wire.size(), 100);
     QCOMPARE(wire, QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
                               "Content-Length: 2\r\nConnection: close\r\n\r\nok"));

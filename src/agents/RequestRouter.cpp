@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr QStringView kLineEnd = u"\r\n";
-constexpr QStringView kTokenHeader = u"x-brisklet-token:";
+constexpr QStringView lineEnd = u"\r\n";
+constexpr QStringView tokenHeaderName = u"x-brisklet-token:";
 
 // The blanks trimmed around the token value: tab and every Unicode space separator (Zs), which
 // is what the hook script's shell or an agent's configuration might leave there.
@@ -19,10 +19,12 @@ QStringView trimmedOfBlanks(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
+    while (begin < end && isBlank(text[begin])) {
         ++begin;
-    while (end > begin && isBlank(text[end - 1]))
+    }
+    while (end > begin && isBlank(text[end - 1])) {
         --end;
+    }
     return text.sliced(begin, end - begin);
 }
 
@@ -31,12 +33,14 @@ QStringView requestLine(QStringView text)
 {
     qsizetype from = 0;
     while (from < text.size()) {
-        qsizetype end = text.indexOf(kLineEnd, from);
-        if (end < 0)
+        qsizetype end = text.indexOf(lineEnd, from);
+        if (end < 0) {
             end = text.size();
-        if (end > from)
+        }
+        if (end > from) {
             return text.sliced(from, end - from);
-        from = end + kLineEnd.size();
+        }
+        from = end + lineEnd.size();
     }
     return {};
 }
@@ -49,13 +53,16 @@ bool methodAndPath(QStringView line, QStringView &method, QStringView &path)
     int found = 0;
     qsizetype i = 0;
     while (found < 2) {
-        while (i < line.size() && line[i] == u' ')
+        while (i < line.size() && line[i] == u' ') {
             ++i;
-        if (i == line.size())
+        }
+        if (i == line.size()) {
             return false;
+        }
         const qsizetype start = i;
-        while (i < line.size() && line[i] != u' ')
+        while (i < line.size() && line[i] != u' ') {
             ++i;
+        }
         *words[found++] = line.sliced(start, i - start);
     }
     return true;
@@ -66,27 +73,29 @@ bool startsWithTokenHeader(QStringView piece)
     // Lower-casing never shrinks a character to nothing, so the first code points of the piece
     // decide the prefix; lower-casing all of a 64 KiB line would only cost time. (The Kelvin sign
     // does lower-case to an ASCII 'k', which is why this is not a plain ASCII comparison.)
-    const qsizetype window = kTokenHeader.size() * 2 + 2;
-    return piece.left(window).toString().toLower().startsWith(kTokenHeader);
+    const qsizetype window = tokenHeaderName.size() * 2 + 2;
+    return piece.left(window).toString().toLower().startsWith(tokenHeaderName);
 }
 
 bool hasValidToken(QStringView text, const QString &token)
 {
     qsizetype from = 0;
     for (;;) {
-        qsizetype end = text.indexOf(kLineEnd, from);
+        qsizetype end = text.indexOf(lineEnd, from);
         const bool last = end < 0;
-        if (last)
+        if (last) {
             end = text.size();
+        }
         const QStringView piece = text.sliced(from, end - from);
         if (startsWithTokenHeader(piece)) {
             // Only the first token line counts: a later right one never rescues a wrong one.
             const QStringView value = trimmedOfBlanks(piece.sliced(piece.indexOf(u':') + 1));
             return RequestRouter::tokensEqual(value.toUtf8(), token.toUtf8());
         }
-        if (last)
+        if (last) {
             return false;
-        from = end + kLineEnd.size();
+        }
+        from = end + lineEnd.size();
     }
 }
 
@@ -104,8 +113,9 @@ RequestRouter::Answer RequestRouter::route(QByteArrayView request, const QString
     if (isValidUtf8(request)) {
         // A leading byte-order mark is a signature of the encoding, not part of the text; only
         // the first one is (the decoder is told to keep any further one as a character).
-        if (request.startsWith("\xEF\xBB\xBF"))
+        if (request.startsWith("\xEF\xBB\xBF")) {
             request = request.sliced(3);
+        }
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                          QStringDecoder::Flag::ConvertInitialBom);
         text = decoder.decode(request);
@@ -113,13 +123,16 @@ RequestRouter::Answer RequestRouter::route(QByteArrayView request, const QString
 
     QStringView method;
     QStringView path;
-    if (!methodAndPath(requestLine(text), method, path))
+    if (!methodAndPath(requestLine(text), method, path)) {
         return answer("400 Bad Request", "bad request");
-    if (method == u"GET" && path == u"/health")
+    }
+    if (method == u"GET" && path == u"/health") {
         return answer("200 OK", "ok");
+    }
     if (method == u"POST" && (path == u"/event/start" || path == u"/event/stop")) {
-        if (!hasValidToken(text, token))
+        if (!hasValidToken(text, token)) {
             return answer("401 Unauthorized", "unauthorized");
+        }
         return answer("200 OK", "ok",
                       path.endsWith(u"start") ? LocalHTTPServer::Event::start
                                               : LocalHTTPServer::Event::stop);
@@ -160,26 +173,31 @@ bool RequestRouter::isValidUtf8(QByteArrayView bytes)
             length = 2;
         } else if (b >= 0xE0 && b <= 0xEF) {
             length = 3;
-            if (b == 0xE0)
+            if (b == 0xE0) {
                 low = 0xA0;
-            else if (b == 0xED)
+            } else if (b == 0xED) {
                 high = 0x9F;
+            }
         } else if (b >= 0xF0 && b <= 0xF4) {
             length = 4;
-            if (b == 0xF0)
+            if (b == 0xF0) {
                 low = 0x90;
-            else if (b == 0xF4)
+            } else if (b == 0xF4) {
                 high = 0x8F;
+            }
         } else {
             return false;
         }
-        if (n - i < length)
+        if (n - i < length) {
             return false;
-        if (p[i + 1] < low || p[i + 1] > high)
+        }
+        if (p[i + 1] < low || p[i + 1] > high) {
             return false;
+        }
         for (qsizetype k = 2; k < length; ++k) {
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF) {
                 return false;
+            }
         }
         i += length;
     }

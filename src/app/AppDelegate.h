@@ -28,7 +28,7 @@ class AppDelegate : public QObject
 public:
     struct Environment
     {
-        /// The application folder ("Brisklet" under the data location) holding the state file
+        /// The data folder ("Brisklet" under the data location) holding the state file
         /// and the companion script; empty when there is no data location (the store then runs
         /// in memory).
         QString dataFolder;
