@@ -9,6 +9,7 @@ packages=(
     clang-format clang libclang-rt-14-dev
     curl bash dash zsh tzdata python3
     xvfb xauth openbox
+    desktop-file-utils
 )
 
 missing=()
