@@ -1,5 +1,10 @@
 #include "app/AppDelegate.h"
 
+#include "app/ApplicationMode.h"
+#include "app/Dialogs.h"
+#include "app/OnboardingWindowController.h"
+#include "app/SettingsWindowController.h"
+#include "app/StatisticsWindowController.h"
 #include "engine/FeedbackCenter.h"
 #include "engine/SoundPlayer.h"
 #include "engine/TriggerEngine.h"
@@ -17,7 +22,9 @@ Q_LOGGING_CATEGORY(lcApp, "brisklet.app", QtInfoMsg)
 } // namespace
 
 AppDelegate::AppDelegate(Environment environment, QObject *parent)
-    : QObject(parent), m_environment(std::move(environment)), m_dayFormatter(m_environment.timeZone)
+    : QObject(parent), m_environment(std::move(environment)),
+      m_dayFormatter(m_environment.timeZone),
+      m_hookInstaller(m_environment.homeFolder, m_environment.dataFolder)
 {}
 
 AppDelegate::~AppDelegate() = default;
@@ -47,8 +54,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_soundPlayer = std::make_unique<SoundPlayer>(m_environment.soundOutput);
     m_feedback = std::make_unique<FeedbackCenter>(*m_store, *m_engine, *m_soundPlayer);
 
-    // 5. Later: SettingsWindowController (store, engine) and StatisticsWindowController (store);
-    //    neither creates its window yet.
+    // 5. The settings and statistics window controllers; neither creates its window yet.
+    createWindowControllers();
     // 6. Later: StatusItemController (store, engine, feedback, open-settings and
     //    open-statistics callbacks); its construction puts the icon into the tray.
     // 7. Later: OverlayController (store, engine, feedback); builds the card without showing it.
@@ -77,6 +84,55 @@ void AppDelegate::countAgentActivity()
             });
     connect(m_engine.get(), &TriggerEngine::validationEvents, m_activityLog.get(),
             [log = m_activityLog.get()] { log->recordAnswered(); });
+}
+
+void AppDelegate::createWindowControllers()
+{
+    m_applicationMode = std::make_unique<ApplicationMode>();
+    m_dialogs = std::make_unique<Dialogs>();
+    m_settingsWindowController =
+        std::make_unique<SettingsWindowController>(SettingsWindowController::Dependencies{
+            *m_store, *m_engine, m_hookInstaller, [this] { return serverProblem(); }, *m_dialogs,
+            *m_applicationMode});
+    m_statisticsWindowController =
+        std::make_unique<StatisticsWindowController>(*m_store, *m_applicationMode);
+}
+
+QString AppDelegate::serverProblem() const
+{
+    // The windows may be opened before the server exists (it is created after them).
+    if (!m_server) {
+        return tr("not started");
+    }
+    return m_server->isListening() ? QString() : m_server->lastError();
+}
+
+void AppDelegate::openSettings()
+{
+    if (m_settingsWindowController) {
+        m_settingsWindowController->show();
+    }
+}
+
+void AppDelegate::openStatistics()
+{
+    if (m_statisticsWindowController) {
+        m_statisticsWindowController->show();
+    }
+}
+
+void AppDelegate::showOnboarding()
+{
+    if (!m_store || !m_applicationMode) {
+        return;
+    }
+    if (!m_onboardingWindowController) {
+        // The controller calls back from the event loop, after its window has closed, so
+        // releasing it here destroys nothing that is still running.
+        m_onboardingWindowController = std::make_unique<OnboardingWindowController>(
+            *m_store, *m_applicationMode, [this] { m_onboardingWindowController.reset(); });
+    }
+    m_onboardingWindowController->show();
 }
 
 void AppDelegate::createAndStartServer()

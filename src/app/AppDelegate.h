@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agents/HookInstaller.h"
 #include "agents/LocalHTTPServer.h"
 #include "model/DayFormatter.h"
 
@@ -9,7 +10,12 @@
 #include <memory>
 
 class AgentActivityLog;
+class ApplicationMode;
 class Clock;
+class Dialogs;
+class OnboardingWindowController;
+class SettingsWindowController;
+class StatisticsWindowController;
 class FeedbackCenter;
 class SoundOutput;
 class SoundPlayer;
@@ -56,23 +62,49 @@ public:
     /// Another start of the application asked this one to show itself.
     void showApplication();
 
+    /// The open-settings and open-statistics callbacks of the tray and the popover.
+    void openSettings();
+    void openStatistics();
+    /// Opens the onboarding window, or brings it back when it is already in use.
+    void showOnboarding();
+
     // Empty until launching has finished.
     Store *store() const { return m_store.get(); }
     TriggerEngine *engine() const { return m_engine.get(); }
     FeedbackCenter *feedback() const { return m_feedback.get(); }
     AgentActivityLog *activityLog() const { return m_activityLog.get(); }
     LocalHTTPServer *server() const { return m_server.get(); }
+    ApplicationMode *applicationMode() const { return m_applicationMode.get(); }
+    Dialogs *dialogs() const { return m_dialogs.get(); }
+    const HookInstaller &hookInstaller() const { return m_hookInstaller; }
+    SettingsWindowController *settingsWindowController() const
+    {
+        return m_settingsWindowController.get();
+    }
+    StatisticsWindowController *statisticsWindowController() const
+    {
+        return m_statisticsWindowController.get();
+    }
+    /// Set only while the onboarding window is in use.
+    OnboardingWindowController *onboardingWindowController() const
+    {
+        return m_onboardingWindowController.get();
+    }
 
     const Environment &environment() const { return m_environment; }
 
 private:
     void createEngine();
     void countAgentActivity();
+    void createWindowControllers();
+    /// Why the event server is not listening right now; empty while it listens.
+    QString serverProblem() const;
     void createAndStartServer();
     void handleAgentEvent(LocalHTTPServer::Event event);
 
     Environment m_environment;
     DayFormatter m_dayFormatter;
+    HookInstaller m_hookInstaller;
     bool m_launched = false;
     bool m_terminated = false;
 
@@ -83,8 +115,12 @@ private:
     std::unique_ptr<AgentActivityLog> m_activityLog;
     std::unique_ptr<SoundPlayer> m_soundPlayer;
     std::unique_ptr<FeedbackCenter> m_feedback;
-    // Later: settingsWindowController, statisticsWindowController, statusItemController,
-    // overlayController (created before the server, see applicationDidFinishLaunching()).
+    std::unique_ptr<ApplicationMode> m_applicationMode;
+    std::unique_ptr<Dialogs> m_dialogs;
+    std::unique_ptr<SettingsWindowController> m_settingsWindowController;
+    std::unique_ptr<StatisticsWindowController> m_statisticsWindowController;
+    // Later: statusItemController, overlayController (created before the server, see
+    // applicationDidFinishLaunching()).
     std::unique_ptr<LocalHTTPServer> m_server;
-    // Later: onboardingWindowController, set only while the onboarding window is in use.
+    std::unique_ptr<OnboardingWindowController> m_onboardingWindowController;
 };

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class ApplicationMode;
+class Store;
+class QWidget;
+
+/// The first-run window: 520 x 600, neither resizable nor closable by the user. It goes away
+/// only through the flow's final button (finish()) or when the application quits. Built on the
+/// first show(); later calls bring it to the front.
+class OnboardingWindowController : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Builds the window's content, parented to the window; the content calls `finish` from its
+    /// final button.
+    using ContentFactory =
+        std::function<QWidget *(QWidget *window, const std::function<void()> &finish)>;
+
+    static constexpr int width = 520;
+    static constexpr int height = 600;
+
+    /// `onCompleted` runs once the window has closed after finish(), from the event loop (never
+    /// inside the content's click), so it may release the controller. `store` and `mode` must
+    /// outlive the controller.
+    OnboardingWindowController(Store &store, ApplicationMode &mode,
+                               std::function<void()> onCompleted, QObject *parent = nullptr);
+    ~OnboardingWindowController() override;
+
+    /// What fills the window when it is built; without one the window shows a placeholder.
+    void setContentFactory(ContentFactory factory) { m_contentFactory = std::move(factory); }
+
+    void show();
+    /// The flow is over: closes the window, then calls onCompleted.
+    void finish();
+
+    /// Empty until the first show().
+    QWidget *window() const { return m_window.get(); }
+    QWidget *content() const { return m_content; }
+
+    static QString title();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWindow();
+
+    Store &m_store;
+    ApplicationMode &m_mode;
+    std::function<void()> m_onCompleted;
+    ContentFactory m_contentFactory;
+    std::unique_ptr<QWidget> m_window;
+    QWidget *m_content = nullptr;
+    /// Set while our own close() runs, and once the application is quitting: only then may the
+    /// window close.
+    bool m_closeAllowed = false;
+};

@@ -1,0 +1,177 @@
+#include "app/SettingsWindowController.h"
+
+#include "app/ApplicationMode.h"
+#include "app/WindowPlacement.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <array>
+
+namespace {
+
+constexpr std::array<SettingsWindowController::Tab, 3> allTabs{
+    SettingsWindowController::Tab::general, SettingsWindowController::Tab::activities,
+    SettingsWindowController::Tab::hooks};
+
+} // namespace
+
+SettingsWindowController::SettingsWindowController(Dependencies dependencies, QObject *parent)
+    : QObject(parent), m_dependencies(std::move(dependencies))
+{}
+
+SettingsWindowController::~SettingsWindowController() = default;
+
+QString SettingsWindowController::tabLabel(Tab tab)
+{
+    switch (tab) {
+    case Tab::general:
+        return tr("General");
+    case Tab::activities:
+        return tr("Activities");
+    case Tab::hooks:
+        return tr("Hooks");
+    }
+    return {};
+}
+
+QString SettingsWindowController::tabSymbol(Tab tab)
+{
+    switch (tab) {
+    case Tab::general:
+        return QStringLiteral("gearshape");
+    case Tab::activities:
+        return QStringLiteral("figure.run");
+    case Tab::hooks:
+        return QStringLiteral("link");
+    }
+    return {};
+}
+
+void SettingsWindowController::show()
+{
+    m_dependencies.mode.setMode(ApplicationMode::Mode::regular);
+    if (m_window) {
+        ApplicationMode::bringToFront(m_window.get());
+        return;
+    }
+    buildWindow();
+    applySelection();
+    WindowPlacement::centre(m_window.get());
+    ApplicationMode::bringToFront(m_window.get());
+}
+
+QWidget *SettingsWindowController::page(Tab tab) const
+{
+    return m_stack ? m_stack->widget(static_cast<int>(tab)) : nullptr;
+}
+
+QAction *SettingsWindowController::tabAction(Tab tab) const
+{
+    const auto index = static_cast<qsizetype>(tab);
+    return index < m_tabActions.size() ? m_tabActions.at(index) : nullptr;
+}
+
+void SettingsWindowController::selectTab(Tab tab)
+{
+    if (QAction *action = tabAction(tab)) {
+        action->trigger();
+        return;
+    }
+    m_selected = tab;
+}
+
+void SettingsWindowController::buildWindow()
+{
+    m_window = std::make_unique<QMainWindow>();
+    // Titled and closable; neither resizable (the size is fixed below) nor minimisable.
+    m_window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowCloseButtonHint);
+    m_window->setAttribute(Qt::WA_QuitOnClose, false);
+    // No "hide the toolbar" menu on a right click: the tabs are the window's only navigation.
+    m_window->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_window->installEventFilter(this);
+
+    m_toolBar = new QToolBar(tr("Settings"), m_window.get());
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setIconSize(QSize(24, 24));
+    m_window->addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    m_stack = new QStackedWidget(m_window.get());
+    m_window->setCentralWidget(m_stack);
+
+    m_tabGroup = new QActionGroup(m_window.get());
+    m_tabGroup->setExclusive(true);
+    for (const Tab tab : allTabs) {
+        auto *placeholder = new QLabel(tabLabel(tab));
+        placeholder->setFixedSize(520, 200);
+        placeholder->setAlignment(Qt::AlignCenter);
+        m_stack->addWidget(placeholder);
+
+        QAction *action = m_toolBar->addAction(tabLabel(tab));
+        action->setCheckable(true);
+        action->setChecked(tab == m_selected);
+        m_tabGroup->addAction(action);
+        m_tabActions.append(action);
+        // A checkable toolbar button is reported as a check box whose only action is Toggle,
+        // which emits toggled() but not triggered(): select on toggled.
+        connect(action, &QAction::toggled, this, [this, tab](bool checked) {
+            if (checked) {
+                m_selected = tab;
+                applySelection();
+            }
+        });
+    }
+    updateIcons();
+}
+
+void SettingsWindowController::updateIcons()
+{
+    // The symbols come with the icon set; until then the tabs show their labels only.
+}
+
+void SettingsWindowController::applySelection()
+{
+    if (!m_window) {
+        return;
+    }
+    const int selected = static_cast<int>(m_selected);
+    for (int i = 0; i < m_stack->count(); ++i) {
+        // An ignored page contributes nothing to the stack's size hint, so the stack (and the
+        // window) takes the size of the selected page only.
+        QWidget *page = m_stack->widget(i);
+        page->setSizePolicy(i == selected ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                            i == selected ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    m_stack->setCurrentIndex(selected);
+    m_window->setWindowTitle(tabLabel(m_selected));
+    m_stack->updateGeometry();
+    m_window->layout()->invalidate();
+    m_window->layout()->activate();
+    m_window->setFixedSize(m_window->layout()->totalSizeHint());
+}
+
+bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window.get()) {
+        switch (event->type()) {
+        case QEvent::Close:
+            // The window stays built; only the application goes back to the tray.
+            m_dependencies.mode.setMode(ApplicationMode::Mode::accessory);
+            break;
+        case QEvent::PaletteChange:
+            updateIcons();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

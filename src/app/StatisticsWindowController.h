@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class ApplicationMode;
+class Store;
+class QWidget;
+
+/// The statistics window: built on the first show(), 480 x 600 and resizable, kept when it is
+/// closed and brought to the front again by every later show().
+class StatisticsWindowController : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// Builds the window's content, parented to the window.
+    using ContentFactory = std::function<QWidget *(QWidget *window)>;
+
+    static constexpr int initialWidth = 480;
+    static constexpr int initialHeight = 600;
+
+    /// `store` and `mode` must outlive the controller.
+    StatisticsWindowController(Store &store, ApplicationMode &mode, QObject *parent = nullptr);
+    ~StatisticsWindowController() override;
+
+    /// What fills the window when it is built; without one the window shows a placeholder. Has
+    /// no effect on a window already built.
+    void setContentFactory(ContentFactory factory) { m_contentFactory = std::move(factory); }
+
+    void show();
+
+    /// Empty until the first show().
+    QWidget *window() const { return m_window.get(); }
+    QWidget *content() const { return m_content; }
+
+    static QString title();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWindow();
+
+    Store &m_store;
+    ApplicationMode &m_mode;
+    ContentFactory m_contentFactory;
+    std::unique_ptr<QWidget> m_window;
+    QWidget *m_content = nullptr;
+};

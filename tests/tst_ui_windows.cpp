@@ -1,0 +1,216 @@
+#include "SettingsFixture.h"
+#include "app/OnboardingWindowController.h"
+#include "app/StatisticsWindowController.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+// The three window controllers: one window each, built lazily and kept; the tabs, title and size
+// of the settings window; and the application mode they switch.
+
+class WindowsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void settingsWindowIsBuiltOnceAndKept();
+    void tabSelectsPageTitleAndSize_data();
+    void tabSelectsPageTitleAndSize();
+    void tabButtonsAreNamedAndToggle();
+    void closingAnyWindowReturnsToAccessory();
+    void statisticsWindowIsResizableAtItsSize();
+    void statisticsWindowTakesItsContent();
+    void onboardingWindowOffersNoWayToClose();
+    void onboardingFinishClosesThenCompletesLater();
+};
+
+void WindowsTest::settingsWindowIsBuiltOnceAndKept()
+{
+    SettingsFixture fixture;
+    SettingsWindowController controller(fixture.dependencies());
+    QVERIFY(!controller.window());
+    QCOMPARE(fixture.mode.mode(), ApplicationMode::Mode::accessory);
+
+    controller.show();
+    QMainWindow *window = controller.window();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(fixture.mode.mode(), ApplicationMode::Mode::regular);
+    QCOMPARE(window->windowTitle(), QStringLiteral("General"));
+    // Titled and closable, neither resizable nor minimisable.
+    QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(window->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+
+    controller.selectTab(SettingsWindowController::Tab::hooks);
+    window->close();
+    QVERIFY(!window->isVisible());
+
+    // The same window comes back, on the tab selected before.
+    controller.show();
+    QCOMPARE(controller.window(), window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(controller.selectedTab(), SettingsWindowController::Tab::hooks);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Hooks"));
+    controller.show();
+    QCOMPARE(controller.window(), window);
+}
+
+void WindowsTest::tabSelectsPageTitleAndSize_data()
+{
+    QTest::addColumn<SettingsWindowController::Tab>("tab");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("general") << SettingsWindowController::Tab::general << "General";
+    QTest::newRow("activities") << SettingsWindowController::Tab::activities << "Activities";
+    QTest::newRow("hooks") << SettingsWindowController::Tab::hooks << "Hooks";
+}
+
+void WindowsTest::tabSelectsPageTitleAndSize()
+{
+    QFETCH(SettingsWindowController::Tab, tab);
+    QFETCH(QString, title);
+    SettingsFixture fixture;
+    SettingsWindowController controller(fixture.dependencies());
+    controller.show();
+    QMainWindow *window = controller.window();
+
+    controller.selectTab(tab);
+    QCOMPARE(window->windowTitle(), title);
+    QWidget *page = controller.page(tab);
+    QVERIFY(page->isVisible());
+    // The window is as large as the page below the toolbar, however large the other pages are.
+    QTRY_COMPARE(page->size(), page->sizeHint());
+    QCOMPARE(window->width(), page->width());
+    QCOMPARE(window->height(), controller.toolBar()->height() + page->height());
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+}
+
+void WindowsTest::tabButtonsAreNamedAndToggle()
+{
+    SettingsFixture fixture;
+    SettingsWindowController controller(fixture.dependencies());
+    controller.show();
+    const QList<QToolButton *> buttons = controller.toolBar()->findChildren<QToolButton *>();
+    QStringList names;
+    for (QToolButton *button : buttons) {
+        if (button->defaultAction() && button->defaultAction()->isCheckable()) {
+            names << button->text();
+        }
+    }
+    QCOMPARE(names, (QStringList{"General", "Activities", "Hooks"}));
+
+    // A screen reader toggles a checkable toolbar button: that selects the tab as a click does.
+    QAction *activities = controller.tabAction(SettingsWindowController::Tab::activities);
+    activities->toggle();
+    QCOMPARE(controller.selectedTab(), SettingsWindowController::Tab::activities);
+    QCOMPARE(controller.window()->windowTitle(), QStringLiteral("Activities"));
+    QVERIFY(!controller.tabAction(SettingsWindowController::Tab::general)->isChecked());
+}
+
+void WindowsTest::closingAnyWindowReturnsToAccessory()
+{
+    SettingsFixture fixture;
+    SettingsWindowController settings(fixture.dependencies());
+    StatisticsWindowController statistics(fixture.store, fixture.mode);
+    settings.show();
+    statistics.show();
+    QCOMPARE(fixture.mode.mode(), ApplicationMode::Mode::regular);
+
+    // The statistics window stays on screen, and the application goes back to the tray all the
+    // same.
+    settings.window()->close();
+    QCOMPARE(fixture.mode.mode(), ApplicationMode::Mode::accessory);
+    QVERIFY(statistics.window()->isVisible());
+
+    statistics.show();
+    QCOMPARE(fixture.mode.mode(), ApplicationMode::Mode::regular);
+    statistics.window()->close();
+    QCOMPARE(fixture.mode.mode(), ApplicationMode::Mode::accessory);
+}
+
+void WindowsTest::statisticsWindowIsResizableAtItsSize()
+{
+    SettingsFixture fixture;
+    StatisticsWindowController controller(fixture.store, fixture.mode);
+    controller.show();
+    QWidget *window = controller.window();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Brisklet Statistics"));
+    QCOMPARE(window->size(), QSize(480, 600));
+    QVERIFY(window->minimumSize() != window->maximumSize());
+    window->resize(600, 700);
+    QCOMPARE(window->size(), QSize(600, 700));
+
+    window->close();
+    controller.show();
+    QCOMPARE(controller.window(), window);
+    QCOMPARE(window->size(), QSize(600, 700));
+}
+
+void WindowsTest::statisticsWindowTakesItsContent()
+{
+    SettingsFixture fixture;
+    StatisticsWindowController controller(fixture.store, fixture.mode);
+    int built = 0;
+    controller.setContentFactory([&](QWidget *window) {
+        ++built;
+        return new QLabel(QStringLiteral("content"), window);
+    });
+    controller.show();
+    controller.show();
+    QCOMPARE(built, 1);
+    auto *label = qobject_cast<QLabel *>(controller.content());
+    QVERIFY(label && label->isVisible());
+    QCOMPARE(label->window(), controller.window());
+}
+
+void WindowsTest::onboardingWindowOffersNoWayToClose()
+{
+    SettingsFixture fixture;
+    OnboardingWindowController controller(fixture.store, fixture.mode, [] {});
+    controller.show();
+    QWidget *window = controller.window();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Welcome to Brisklet"));
+    QCOMPARE(window->size(), QSize(520, 600));
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QVERIFY(!(window->windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(window->windowFlags() & Qt::CustomizeWindowHint);
+
+    // The window manager's close is refused.
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    QCOMPARE(fixture.mode.mode(), ApplicationMode::Mode::regular);
+}
+
+void WindowsTest::onboardingFinishClosesThenCompletesLater()
+{
+    SettingsFixture fixture;
+    std::unique_ptr<OnboardingWindowController> controller;
+    controller = std::make_unique<OnboardingWindowController>(
+        fixture.store, fixture.mode, [&controller] { controller.reset(); });
+    std::function<void()> finish;
+    controller->setContentFactory([&](QWidget *window, const std::function<void()> &done) {
+        finish = done;
+        return new QLabel(QStringLiteral("flow"), window);
+    });
+    controller->show();
+    QPointer<QWidget> window = controller->window();
+    QVERIFY(finish);
+
+    finish();
+    // Closed at once; the creator hears of it from the event loop and may release everything.
+    QVERIFY(controller);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(fixture.mode.mode(), ApplicationMode::Mode::accessory);
+    QTRY_VERIFY(!controller);
+    QVERIFY(!window);
+    // A finish callback kept beyond the controller does nothing.
+    finish();
+}
+
+QTEST_MAIN(WindowsTest)
+#include "tst_ui_windows.moc"
