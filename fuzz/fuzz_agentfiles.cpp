@@ -4,6 +4,7 @@
 // an equal value through both steps, and that installing twice equals installing once.
 
 #include "agents/HookInstaller.h"
+#include "agents/JsonFidelity.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,14 +119,28 @@ void checkInstalled(const QJsonObject &before, const QJsonObject &after, const Q
     }
     for (const QString &key : eventKeys) {
         const QJsonValue list = userHooks.value(key);
-        QJsonArray expected = isArrayOfObjects(list) ? userEntries(list.toArray()) : QJsonArray{};
         const QString event =
             key == eventKeys[0] ? QStringLiteral("start") : QStringLiteral("stop");
         QJsonObject hook{
             {QStringLiteral("type"), QStringLiteral("command")},
             {QStringLiteral("command"), HookInstaller::commandLine(event, port, token, script)}};
-        expected.append(QJsonObject{{QStringLiteral("hooks"), QJsonArray{hook}}});
-        require(hooks.value(key) == expected, "an event list is not the user's entries plus ours");
+        const QJsonObject ours{{QStringLiteral("hooks"), QJsonArray{hook}}};
+        // Ours takes the place of the first earlier entry of ours, or goes last.
+        QJsonArray expected;
+        bool placed = false;
+        for (const QJsonValue &entry : isArrayOfObjects(list) ? list.toArray() : QJsonArray{}) {
+            if (!HookInstaller::isApplicationEntry(entry)) {
+                expected.append(entry);
+            } else if (!placed) {
+                expected.append(ours);
+                placed = true;
+            }
+        }
+        if (!placed) {
+            expected.append(ours);
+        }
+        require(hooks.value(key) == expected,
+                "an event list is not the user's entries with ours in place");
     }
     for (auto it = hooks.begin(); it != hooks.end(); ++it) {
         require(eventKeys.contains(it.key()) || userHooks.contains(it.key()),
@@ -176,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QJsonDocument document = QJsonDocument::fromJson(input, &error);
     const bool usable = error.error == QJsonParseError::NoError && document.isObject() &&
                         !input.trimmed().isEmpty() &&
-                        HookInstaller::unrepresentableValue(input).isEmpty();
+                        JsonFidelity::unrepresentableValue(input).isEmpty();
 
     const HookInstaller::Result installed = scratch.installer.install(port, token);
     const QByteArray afterInstall = readAll(path);
@@ -194,9 +209,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     require(installed.errors.isEmpty() && installed.claudeUpdated,
             "install of a usable file failed");
-    const QJsonObject before = HookInstaller::normalized(document.object());
+    const QJsonObject before = JsonFidelity::normalized(document.object());
     const QJsonObject afterInstallObject =
-        HookInstaller::normalized(QJsonDocument::fromJson(afterInstall).object());
+        JsonFidelity::normalized(QJsonDocument::fromJson(afterInstall).object());
     checkInstalled(before, afterInstallObject, scratch.installer.scriptPath());
 
     const HookInstaller::Result again = scratch.installer.install(port, token);
@@ -206,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const HookInstaller::Result removed = scratch.installer.uninstall();
     require(removed.errors.isEmpty() && removed.claudeUpdated, "uninstall failed");
     const QJsonObject afterUninstall =
-        HookInstaller::normalized(QJsonDocument::fromJson(readAll(path)).object());
+        JsonFidelity::normalized(QJsonDocument::fromJson(readAll(path)).object());
     checkUninstalled(afterInstallObject, afterUninstall);
     // Against the original too: everything the user had, minus our entries.
     requireSameOutsideHooks(before, afterUninstall);

@@ -10,7 +10,13 @@ packages=(
     curl bash dash zsh tzdata python3
     xvfb xauth openbox
     desktop-file-utils
+    libtomlplusplus-dev
 )
+# The real-agent test installs the agents' CLIs with npm; a machine that has Node.js from
+# elsewhere (with its own npm) keeps it.
+if ! command -v npm >/dev/null 2>&1; then
+    packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,4 +1,5 @@
 #include "agents/HookInstaller.h"
+#include "agents/JsonFidelity.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -556,11 +557,11 @@ void TestAgentFileStress::randomFilesKeepEveryUserValue()
         const HookInstaller::Result removed = installer.uninstall();
         QVERIFY2(removed.errors.isEmpty(), qPrintable(removed.errors.join('\n')));
         const QJsonObject actual =
-            HookInstaller::normalized(QJsonDocument::fromJson(readAll(path)).object());
+            JsonFidelity::normalized(QJsonDocument::fromJson(readAll(path)).object());
         QJsonObject expected = expectedAfterRoundTrip(model);
         if (kind) {
             // The respelled kinds must keep their value too.
-            const QJsonObject extra = HookInstaller::normalized(
+            const QJsonObject extra = JsonFidelity::normalized(
                 QJsonDocument::fromJson("{" + kind->member + "}").object());
             for (auto it = extra.begin(); it != extra.end(); ++it) {
                 expected.insert(it.key(), it.value());
@@ -619,10 +620,9 @@ void TestAgentFileStress::valuesTheJsonLayerCannotCarry()
               qPrintable(result.errors.first()));
     } else {
         QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
-        const QJsonObject before =
-            HookInstaller::normalized(QJsonDocument::fromJson(text).object());
+        const QJsonObject before = JsonFidelity::normalized(QJsonDocument::fromJson(text).object());
         const QJsonObject written =
-            HookInstaller::normalized(QJsonDocument::fromJson(after).object());
+            JsonFidelity::normalized(QJsonDocument::fromJson(after).object());
         for (auto it = before.begin(); it != before.end(); ++it) {
             QCOMPARE(written.value(it.key()), it.value());
         }

@@ -1,5 +1,7 @@
 #include "FullDisk.h"
+#include "agents/CodexTrust.h"
 #include "agents/HookInstaller.h"
+#include "agents/JsonFidelity.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,8 +11,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +23,8 @@ const QString fixtures = QStringLiteral(BRISKLET_TEST_DATA "/hooks/");
 constexpr qint64 testPort = 51999;
 const QString testToken = QStringLiteral("tok-123");
 
+const QFile::Permissions mode600 =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
 const QFile::Permissions mode755 =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
     QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
@@ -80,6 +86,23 @@ void setOld(const QString &path, const QDateTime &when)
     QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
+/// Writes a config.toml fixture with the sandbox's hooks.json path and the fingerprints of the
+/// entries an install of testPort and testToken writes.
+bool writeCodexConfig(const HookInstaller &installer, const QString &fixture)
+{
+    QByteArray text = readBytes(fixtures + QStringLiteral("trust/") + fixture);
+    const auto hash = [&](const QString &eventKey, const QString &event) {
+        const QJsonObject handler{
+            {QStringLiteral("type"), QStringLiteral("command")},
+            {QStringLiteral("command"), installer.commandLine(event, testPort, testToken)}};
+        return CodexTrust::handlerHash(eventKey, handler).toUtf8();
+    };
+    text.replace("@HOOKS@", installer.codexHooksPath().toUtf8());
+    text.replace("@START_HASH@", hash(QStringLiteral("UserPromptSubmit"), QStringLiteral("start")));
+    text.replace("@STOP_HASH@", hash(QStringLiteral("Stop"), QStringLiteral("stop")));
+    return !text.isEmpty() && writeBytes(installer.codexConfigPath(), text);
+}
+
 QDateTime modified(const QString &path)
 {
     return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
@@ -95,13 +118,15 @@ private slots:
     void transforms_data();
     void transforms();
     void neitherAgentDetected();
-    void claudeWithoutSettingsFileIsNotCreated();
-    void codexFileIsCreated();
+    void missingFileIsCreatedPrivate_data();
+    void missingFileIsCreatedPrivate();
+    void claudeFolderThatIsAFile();
     void installTwiceAndAfterTokenChange();
     void idempotentInstallLeavesFileUntouched();
     void uninstallWithoutFiles();
     void errorTextKeepsTheFolderName();
     void companionScript();
+    void companionScriptIsNeverInPlaceWithoutItsMode();
     void companionScriptFailureStillProcessesAgents();
     void symlinkIsKept();
     void permissionsAreKept();
@@ -110,6 +135,11 @@ private slots:
     void unreadableFileIsNeverReplaced();
     void status_data();
     void status();
+    void codexTrust_data();
+    void codexTrust();
+    void codexKeepsPlaceAndTrust();
+    void codexFingerprint_data();
+    void codexFingerprint();
     void concurrentWriterWinsOnce();
     void concurrentWriterThatNeverStops();
     void commandLineQuoting_data();
@@ -132,6 +162,7 @@ void TestHookInstaller::transforms_data()
     QTest::newRow("user hooks on the same events") << false << "user_hooks" << true << "";
     QTest::newRow("stale entry of ours, user entry after it")
         << false << "stale_entry" << true << "";
+    QTest::newRow("several stale entries of ours") << true << "several_stale" << true << "";
     QTest::newRow("mixed group and a mention of the marker")
         << false << "mixed_group" << true << "";
     QTest::newRow("unicode keys and strings") << false << "unicode" << true << "";
@@ -195,19 +226,18 @@ void TestHookInstaller::transforms()
     QVERIFY(updated);
     QCOMPARE(installed.codexTrustRequired, codex);
     const QByteArray afterInstall = readBytes(path);
-    QCOMPARE(HookInstaller::normalized(parseObject(afterInstall)),
-             HookInstaller::normalized(box.expected(fixture + QStringLiteral(".installed.json"))));
+    QCOMPARE(JsonFidelity::normalized(parseObject(afterInstall)),
+             JsonFidelity::normalized(box.expected(fixture + QStringLiteral(".installed.json"))));
     // Pretty-printed with sorted keys (UTF-16 order): what the serializer makes of the content.
-    QCOMPARE(afterInstall, QJsonDocument(HookInstaller::normalized(parseObject(afterInstall)))
+    QCOMPARE(afterInstall, QJsonDocument(JsonFidelity::normalized(parseObject(afterInstall)))
                                .toJson(QJsonDocument::Indented));
 
     const HookInstaller::Result removed = box.installer.uninstall();
     QVERIFY2(removed.errors.isEmpty(), qPrintable(removed.errors.join('\n')));
     QCOMPARE(codex ? removed.codexUpdated : removed.claudeUpdated, true);
     QVERIFY(!removed.codexTrustRequired);
-    QCOMPARE(
-        HookInstaller::normalized(parseObject(readBytes(path))),
-        HookInstaller::normalized(box.expected(fixture + QStringLiteral(".uninstalled.json"))));
+    QCOMPARE(JsonFidelity::normalized(parseObject(readBytes(path))),
+             JsonFidelity::normalized(box.expected(fixture + QStringLiteral(".uninstalled.json"))));
 }
 
 void TestHookInstaller::neitherAgentDetected()
@@ -223,33 +253,52 @@ void TestHookInstaller::neitherAgentDetected()
     QCOMPARE(box.installer.uninstall(), HookInstaller::Result{});
 }
 
-void TestHookInstaller::claudeWithoutSettingsFileIsNotCreated()
+void TestHookInstaller::missingFileIsCreatedPrivate_data()
+{
+    QTest::addColumn<bool>("codex");
+    // Claude Code's first run leaves its folder without a settings file.
+    QTest::newRow("Claude Code") << false;
+    QTest::newRow("Codex") << true;
+}
+
+void TestHookInstaller::missingFileIsCreatedPrivate()
+{
+    QFETCH(bool, codex);
+    Sandbox box;
+    box.detect(!codex, codex);
+    const QString path = codex ? box.codexFile() : box.claudeFile();
+    const HookInstaller::Result result = box.installer.install(testPort, testToken);
+    QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
+    QCOMPARE(result.claudeUpdated, !codex);
+    QCOMPARE(result.codexUpdated, codex);
+    QCOMPARE(result.codexTrustRequired, codex);
+    // Only the "hooks" member, with the two new entries; the token inside is for the user alone.
+    const QJsonValue hooks = box.expected(QStringLiteral("hooks_not_object.installed.json"))
+                                 .value(QStringLiteral("hooks"));
+    QCOMPARE(parseObject(readBytes(path)), QJsonObject({{QStringLiteral("hooks"), hooks}}));
+    QCOMPARE(QFileInfo(path).permissions(), mode600);
+    const HookInstaller::Status status = box.installer.status(testPort, testToken);
+    QCOMPARE((codex ? status.codex : status.claudeCode).connection(),
+             HookInstaller::AgentStatus::Connection::connected);
+
+    // An uninstall never creates one.
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(box.installer.uninstall(), HookInstaller::Result{});
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestHookInstaller::claudeFolderThatIsAFile()
 {
     Sandbox box;
-    // A plain file named .claude counts as detected as well.
+    // A plain file named .claude counts as detected, but no settings file can go inside it.
     QVERIFY(writeBytes(box.home + QStringLiteral("/.claude"), "x"));
     QVERIFY(box.installer.isClaudeCodeDetected());
     const HookInstaller::Result result = box.installer.install(testPort, testToken);
-    QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
-    QVERIFY(result.claudeUpdated);
-    QVERIFY(!result.codexUpdated);
-    QCOMPARE(readBytes(box.home + QStringLiteral("/.claude")), QByteArray("x"));
-}
-
-void TestHookInstaller::codexFileIsCreated()
-{
-    Sandbox box;
-    box.detect(false, true);
-    const HookInstaller::Result result = box.installer.install(testPort, testToken);
-    QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY2(result.errors.first().startsWith(QStringLiteral("Claude Code: cannot create")),
+             qPrintable(result.errors.first()));
     QVERIFY(!result.claudeUpdated);
-    QVERIFY(result.codexUpdated);
-    QVERIFY(result.codexTrustRequired);
-    // Only the "hooks" member, with the two new entries.
-    const QJsonValue hooks = box.expected(QStringLiteral("hooks_not_object.installed.json"))
-                                 .value(QStringLiteral("hooks"));
-    QCOMPARE(parseObject(readBytes(box.codexFile())),
-             QJsonObject({{QStringLiteral("hooks"), hooks}}));
+    QCOMPARE(readBytes(box.home + QStringLiteral("/.claude")), QByteArray("x"));
 }
 
 void TestHookInstaller::installTwiceAndAfterTokenChange()
@@ -364,6 +413,40 @@ void TestHookInstaller::companionScript()
     // Uninstall leaves it in place.
     QCOMPARE(box.installer.uninstall(), HookInstaller::Result{});
     QVERIFY(QFileInfo::exists(box.installer.scriptPath()));
+}
+
+// An agent may run the script the moment it appears under its name: it must never be there
+// without its execute bits, not even between the replace and a change of mode.
+void TestHookInstaller::companionScriptIsNeverInPlaceWithoutItsMode()
+{
+    Sandbox box;
+    QVERIFY(QDir().mkpath(box.appFolder));
+    QVERIFY(writeBytes(box.installer.scriptPath(), "old"));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { close(watch); });
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(box.appFolder).constData(),
+                              IN_ATTRIB | IN_MOVED_TO | IN_CLOSE_WRITE) >= 0);
+
+    QCOMPARE(box.installer.install(testPort, testToken), HookInstaller::Result{});
+    QCOMPARE(QFileInfo(box.installer.scriptPath()).permissions(), mode755);
+
+    // The events in the order they happened: after the new script arrives under its name,
+    // nothing changes its mode or its content.
+    alignas(inotify_event) char buffer[64 * 1024];
+    const ssize_t length = read(watch, buffer, sizeof buffer);
+    QVERIFY(length > 0);
+    bool arrived = false;
+    for (ssize_t offset = 0; offset < length;) {
+        const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
+        const QString name = event->len > 0 ? QFile::decodeName(event->name) : QString();
+        if (name == QStringLiteral("brisklet-hook.sh")) {
+            QVERIFY2(!arrived, "the script changed after it was put in place");
+            arrived = (event->mask & IN_MOVED_TO) != 0;
+        }
+        offset += ssize_t(sizeof(inotify_event) + event->len);
+    }
+    QVERIFY(arrived);
 }
 
 void TestHookInstaller::companionScriptFailureStillProcessesAgents()
@@ -556,6 +639,171 @@ void TestHookInstaller::status()
     QCOMPARE(readBytes(box.claudeFile()), claudeBefore); // read-only
 }
 
+void TestHookInstaller::codexTrust_data()
+{
+    using Trust = HookInstaller::AgentStatus::Trust;
+    QTest::addColumn<QString>("config"); // a fixture, "missing" or "directory"
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<int>("overall");
+
+    QTest::newRow("no config.toml yet")
+        << "missing" << int(Trust::untrusted) << int(Trust::untrusted) << int(Trust::untrusted);
+    QTest::newRow("both trusted") << "trusted.toml" << int(Trust::trusted) << int(Trust::trusted)
+                                  << int(Trust::trusted);
+    QTest::newRow("one trusted for another command")
+        << "stale_hash.toml" << int(Trust::trustedForOlderCommand) << int(Trust::trusted)
+        << int(Trust::trustedForOlderCommand);
+    QTest::newRow("one trusted, one not") << "half_trusted.toml" << int(Trust::untrusted)
+                                          << int(Trust::trusted) << int(Trust::untrusted);
+    QTest::newRow("trust for other handlers only")
+        << "other_entries.toml" << int(Trust::untrusted) << int(Trust::untrusted)
+        << int(Trust::untrusted);
+    QTest::newRow("invalid TOML") << "invalid.toml" << int(Trust::unknown) << int(Trust::unknown)
+                                  << int(Trust::unknown);
+    QTest::newRow("unreadable config.toml")
+        << "directory" << int(Trust::unknown) << int(Trust::unknown) << int(Trust::unknown);
+}
+
+void TestHookInstaller::codexTrust()
+{
+    using Trust = HookInstaller::AgentStatus::Trust;
+    QFETCH(QString, config);
+    QFETCH(int, start);
+    QFETCH(int, stop);
+    QFETCH(int, overall);
+
+    Sandbox box;
+    box.detect(true, true);
+    if (config == QLatin1String("directory")) {
+        QVERIFY(QDir().mkpath(box.installer.codexConfigPath()));
+    } else if (config != QLatin1String("missing")) {
+        QVERIFY(writeCodexConfig(box.installer, config));
+    }
+    const QByteArray configBefore = readBytes(box.installer.codexConfigPath());
+
+    // Whatever config.toml holds, the install itself succeeds; it only tells whether Codex
+    // still waits for the user's trust.
+    const HookInstaller::Result result = box.installer.install(testPort, testToken);
+    QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
+    QVERIFY(result.codexUpdated);
+    QCOMPARE(result.codexTrustRequired, overall != int(Trust::trusted));
+
+    const HookInstaller::Status status = box.installer.status(testPort, testToken);
+    QCOMPARE(int(status.codex.trust), overall);
+    QCOMPARE(status.claudeCode.trust, Trust::notApplicable);
+    QCOMPARE(status.codex.error, QString());
+    QCOMPARE(status.codex.entries.size(), 2);
+    const QString hooksPath = box.installer.codexHooksPath();
+    QCOMPARE(status.codex.entries[0].event, QStringLiteral("UserPromptSubmit"));
+    QCOMPARE(status.codex.entries[0].key, hooksPath + QStringLiteral(":user_prompt_submit:0:0"));
+    QCOMPARE(int(status.codex.entries[0].trust), start);
+    QCOMPARE(status.codex.entries[1].event, QStringLiteral("Stop"));
+    QCOMPARE(status.codex.entries[1].key, hooksPath + QStringLiteral(":stop:0:0"));
+    QCOMPARE(int(status.codex.entries[1].trust), stop);
+    // Trust is the user's to give: Brisklet never writes it.
+    QCOMPARE(readBytes(box.installer.codexConfigPath()), configBefore);
+}
+
+// Codex keys trust by place: a reinstall keeps our entry where it was, so the user's trust holds
+// as long as the command does, and a user's entry after ours keeps its place too.
+void TestHookInstaller::codexKeepsPlaceAndTrust()
+{
+    using Trust = HookInstaller::AgentStatus::Trust;
+    Sandbox box;
+    box.detect(false, true);
+    QVERIFY(box.installer.install(testPort, testToken).codexUpdated);
+    QJsonObject top = parseObject(readBytes(box.codexFile()));
+    QJsonObject hooks = top.value(QStringLiteral("hooks")).toObject();
+    const QJsonObject userEntry{
+        {QStringLiteral("hooks"),
+         QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("command")},
+                                {QStringLiteral("command"), QStringLiteral("echo after")}}}}};
+    for (const QString &key : {QStringLiteral("UserPromptSubmit"), QStringLiteral("Stop")}) {
+        QJsonArray entries = hooks.value(key).toArray();
+        entries.append(userEntry);
+        hooks.insert(key, entries);
+    }
+    top.insert(QStringLiteral("hooks"), hooks);
+    QVERIFY(writeBytes(box.codexFile(), QJsonDocument(top).toJson()));
+    QVERIFY(writeCodexConfig(box.installer, QStringLiteral("trusted.toml")));
+
+    // A reinstall with the same port and token: still trusted, nothing for the user to do.
+    const HookInstaller::Result again = box.installer.install(testPort, testToken);
+    QVERIFY(again.codexUpdated);
+    QVERIFY(!again.codexTrustRequired);
+    QCOMPARE(box.installer.status(testPort, testToken).codex.trust, Trust::trusted);
+
+    // A new token: same place, so Codex shows the entry as changed, and the user's entry after
+    // ours stays after it.
+    const QString newToken = QStringLiteral("new-token");
+    const HookInstaller::Result changed = box.installer.install(testPort, newToken);
+    QVERIFY(changed.codexUpdated);
+    QVERIFY(changed.codexTrustRequired);
+    const HookInstaller::AgentStatus status = box.installer.status(testPort, newToken).codex;
+    QCOMPARE(status.connection(), HookInstaller::AgentStatus::Connection::connected);
+    QCOMPARE(status.trust, Trust::trustedForOlderCommand);
+    QCOMPARE(status.entries.size(), 2);
+    QVERIFY(status.entries[0].key.endsWith(QStringLiteral(":user_prompt_submit:0:0")));
+    QVERIFY(status.entries[1].key.endsWith(QStringLiteral(":stop:0:0")));
+    const QJsonObject after =
+        parseObject(readBytes(box.codexFile())).value(QStringLiteral("hooks")).toObject();
+    for (const QString &key : {QStringLiteral("UserPromptSubmit"), QStringLiteral("Stop")}) {
+        const QJsonArray entries = after.value(key).toArray();
+        QCOMPARE(entries.size(), 2);
+        QVERIFY(HookInstaller::isApplicationEntry(entries[0]));
+        QCOMPARE(entries[1].toObject(), userEntry);
+    }
+}
+
+// Fingerprints as the real Codex 0.177 reported them (app-server "hooks/list", "currentHash")
+// and wrote them into config.toml when the handler was trusted.
+void TestHookInstaller::codexFingerprint_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QByteArray>("handler");
+    QTest::addColumn<QString>("hash");
+
+    QTest::newRow("start entry")
+        << "UserPromptSubmit"
+        << QByteArray(R"({"type": "command", "command": "BRISKLET_EVENT=start BRISKLET_PORT=51999 )"
+                      R"(BRISKLET_TOKEN=tok-123 \"/root/agx/app/brisklet-hook.sh\""})")
+        << "sha256:cd372369284930e9474f0d376e010bd09169834c2f57266f12772233c4c9e529";
+    QTest::newRow("stop entry")
+        << "Stop"
+        << QByteArray(R"({"type": "command", "command": "BRISKLET_EVENT=stop BRISKLET_PORT=51999 )"
+                      R"(BRISKLET_TOKEN=tok-123 \"/root/agx/app/brisklet-hook.sh\""})")
+        << "sha256:2acba11ebe0b6d5e1727f7dfce97139020575669f3cb00f926ac1d7f4f425880";
+    QTest::newRow("plain command")
+        << "UserPromptSubmit" << QByteArray(R"({"type": "command", "command": "echo user"})")
+        << "sha256:ab518350fe8484ea2e879e6218677863f1dfd55ac0bc8be09a2dd7cb6b0b5d5c";
+    QTest::newRow("timeout and status message")
+        << "UserPromptSubmit"
+        << QByteArray(R"({"type": "command", "command": "x", "timeout": 5, "statusMessage": "hi"})")
+        << "sha256:793291a0502b63c8cf062fa6b13f81060f51e43e1a5e08f6793f602fc28e165b";
+    QTest::newRow("zero timeout counts as one, control character")
+        << "Stop" << QByteArray(R"({"type": "command", "command": "a\u0001b", "timeout": 0})")
+        << "sha256:8675364f8e1ea11b5c8f1c7316a3fc4999b2b61da0c8904674bf152d6efe2460";
+    QTest::newRow("text beyond ASCII, tab, quotes")
+        << "UserPromptSubmit"
+        << QByteArray(R"({"type": "command", "command": "BRISKLET_EVENT=start BRISKLET_PORT=1 )"
+                      R"(BRISKLET_TOKEN=t \"/root/\u00e9 x/\u00e9\u007f\t<>&'/brisklet-hook.sh\")"
+                      R"(\u2028\ud83d\ude00"})")
+        << "sha256:4247565acc415410bc3ea8dc9b5cdc6a649d1c7b4e166d78d3ace4f5d29d4d59";
+}
+
+void TestHookInstaller::codexFingerprint()
+{
+    QFETCH(QString, event);
+    QFETCH(QByteArray, handler);
+    QFETCH(QString, hash);
+    QCOMPARE(CodexTrust::handlerHash(event, parseObject(handler)), hash);
+    const QString label = event == QLatin1String("Stop") ? QStringLiteral("stop")
+                                                         : QStringLiteral("user_prompt_submit");
+    QCOMPARE(CodexTrust::handlerKey(QStringLiteral("/h/.codex/hooks.json"), event, 1, 2),
+             QStringLiteral("/h/.codex/hooks.json:") + label + QStringLiteral(":1:2"));
+}
+
 void TestHookInstaller::concurrentWriterWinsOnce()
 {
     Sandbox box;
@@ -745,7 +993,7 @@ void TestHookInstaller::valuesThatWouldChange()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, change);
-    QCOMPARE(HookInstaller::unrepresentableValue(json), change);
+    QCOMPARE(JsonFidelity::unrepresentableValue(json), change);
 }
 
 QTEST_GUILESS_MAIN(TestHookInstaller)

@@ -1,5 +1,9 @@
 #include "agents/HookInstaller.h"
 
+#include "agents/CodexTrust.h"
+#include "agents/JsonFidelity.h"
+#include "model/AtomicWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,11 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QList>
-#include <QSaveFile>
-#include <QSet>
 #include <QStringDecoder>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -21,6 +22,13 @@ const QString ownershipMarker = QStringLiteral("brisklet-hook.sh");
 const QString claudePrefix = QStringLiteral("Claude Code: ");
 const QString codexPrefix = QStringLiteral("Codex: ");
 const QString scriptPrefix = QStringLiteral("companion script: ");
+
+const QFileDevice::Permissions scriptMode =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+    QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser | QFileDevice::ReadGroup |
+    QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+const QFileDevice::Permissions privateFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadUser | QFileDevice::WriteUser;
 
 struct AgentEvent
 {
@@ -112,22 +120,6 @@ bool safeInDoubleQuotes(const QString &text)
     return true;
 }
 
-QJsonValue normalizedValue(const QJsonValue &value)
-{
-    if (value.isObject()) {
-        return HookInstaller::normalized(value.toObject());
-    }
-    if (value.isArray()) {
-        QJsonArray rebuilt;
-        const QJsonArray array = value.toArray();
-        for (const QJsonValue &element : array) {
-            rebuilt.append(normalizedValue(element));
-        }
-        return rebuilt;
-    }
-    return value;
-}
-
 struct Snapshot
 {
     bool exists = false;
@@ -181,57 +173,14 @@ std::optional<QJsonObject> parseTopLevel(const QString &path, const QByteArray &
         *error = QStringLiteral("%1 does not hold a JSON object").arg(path);
         return std::nullopt;
     }
-    const QString change = HookInstaller::unrepresentableValue(bytes);
+    const QString change = JsonFidelity::unrepresentableValue(bytes);
     if (!change.isEmpty()) {
         *error =
             QStringLiteral("%1 was left unchanged because rewriting it would change a value: %2")
                 .arg(path, change);
         return std::nullopt;
     }
-    return HookInstaller::normalized(document.object());
-}
-
-QString numberChange(const QByteArray &token)
-{
-    QByteArray written = QJsonDocument::fromJson("[" + token + "]").toJson(QJsonDocument::Compact);
-    if (written.size() < 2) {
-        return QStringLiteral("the number %1 cannot be read").arg(QString::fromLatin1(token));
-    }
-    written = written.mid(1, written.size() - 2);
-    const bool integerSyntax = !token.contains('.') && !token.contains('e') && !token.contains('E');
-    bool kept = false;
-    if (integerSyntax) {
-        // An integer beyond 64 bits, or -0, comes back as another number.
-        kept = written == token;
-    } else {
-        // A fraction or exponent denotes a double; any text for the same double keeps the value,
-        // the sign of zero included.
-        bool readOk = false;
-        bool writtenOk = false;
-        const double before = token.toDouble(&readOk);
-        const double after = written.toDouble(&writtenOk);
-        kept = readOk && writtenOk && std::memcmp(&before, &after, sizeof before) == 0;
-    }
-    if (kept) {
-        return {};
-    }
-    return QStringLiteral("the number %1 would be written as %2")
-        .arg(QString::fromLatin1(token), QString::fromLatin1(written));
-}
-
-// Qt drops a byte order mark at the start of a string it reads, and writes U+FEFF unescaped, so
-// such a text cannot pass through a rewrite in either spelling.
-bool beginsWithByteOrderMark(const QByteArray &content)
-{
-    return content.startsWith("\xEF\xBB\xBF") || content.left(6).toLower() == "\\ufeff";
-}
-
-QString decodedKey(const QByteArray &token)
-{
-    if (!token.contains('\\')) {
-        return QString::fromUtf8(token.mid(1, token.size() - 2));
-    }
-    return QJsonDocument::fromJson("[" + token + "]").array().at(0).toString();
+    return JsonFidelity::normalized(document.object());
 }
 
 } // namespace
@@ -350,10 +299,24 @@ QJsonObject HookInstaller::addingTransform(QJsonObject top, qint64 port, const Q
     for (const AgentEvent &row : agentEvents) {
         const QString key = QString::fromLatin1(row.key);
         const QJsonValue current = hooks.value(key);
-        QJsonArray entries =
-            withoutApplicationEntries(isArrayOfObjects(current) ? current.toArray() : QJsonArray{});
-        entries.append(
-            hookEntry(commandLine(QString::fromLatin1(row.event), port, token, scriptPath)));
+        const QJsonObject ours =
+            hookEntry(commandLine(QString::fromLatin1(row.event), port, token, scriptPath));
+        // Codex keys the user's trust by position: our entry keeps the place of the first one
+        // of ours, later ones go, and only a list without one gets ours at its end.
+        QJsonArray entries;
+        bool placed = false;
+        const QJsonArray existing = isArrayOfObjects(current) ? current.toArray() : QJsonArray{};
+        for (const QJsonValue &entry : existing) {
+            if (!isApplicationEntry(entry)) {
+                entries.append(entry);
+            } else if (!placed) {
+                entries.append(ours);
+                placed = true;
+            }
+        }
+        if (!placed) {
+            entries.append(ours);
+        }
         hooks.insert(key, entries);
     }
     top.insert(QStringLiteral("hooks"), hooks);
@@ -376,85 +339,6 @@ QJsonObject HookInstaller::removingTransform(QJsonObject top)
     }
     top.insert(QStringLiteral("hooks"), hooks);
     return top;
-}
-
-QJsonObject HookInstaller::normalized(const QJsonObject &object)
-{
-    QJsonObject rebuilt;
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        rebuilt.insert(it.key(), normalizedValue(it.value()));
-    }
-    return rebuilt;
-}
-
-QString HookInstaller::unrepresentableValue(const QByteArray &json)
-{
-    // Qt has accepted the text already; this walk only looks for what its value model cannot
-    // hold: integers beyond 64 bits, a negative zero, a key given twice in one object (Qt keeps
-    // the last) and a text that begins with U+FEFF. Keys are tracked per open object on an
-    // explicit stack.
-    struct Container
-    {
-        bool isObject = false;
-        bool expectKey = false;
-        QSet<QString> keys;
-    };
-    QList<Container> open;
-    const qsizetype size = json.size();
-    qsizetype i = 0;
-    while (i < size) {
-        const char c = json.at(i);
-        if (c == '"') {
-            qsizetype end = i + 1;
-            while (end < size && json.at(end) != '"') {
-                end += json.at(end) == '\\' ? 2 : 1;
-            }
-            if (end >= size) {
-                return QStringLiteral("a string is not terminated");
-            }
-            if (beginsWithByteOrderMark(json.mid(i + 1, end - i - 1))) {
-                return QStringLiteral("a text that begins with U+FEFF (a byte order mark) would "
-                                      "lose that character");
-            }
-            if (!open.isEmpty() && open.last().isObject && open.last().expectKey) {
-                const QString key = decodedKey(json.mid(i, end - i + 1));
-                if (open.last().keys.contains(key)) {
-                    return QStringLiteral("the key \"%1\" appears more than once in one object")
-                        .arg(key);
-                }
-                open.last().keys.insert(key);
-                open.last().expectKey = false;
-            }
-            i = end + 1;
-        } else if (c == '{' || c == '[') {
-            open.append(Container{c == '{', c == '{', {}});
-            ++i;
-        } else if (c == '}' || c == ']') {
-            if (!open.isEmpty()) {
-                open.removeLast();
-            }
-            ++i;
-        } else if (c == ',') {
-            if (!open.isEmpty() && open.last().isObject) {
-                open.last().expectKey = true;
-            }
-            ++i;
-        } else if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
-            qsizetype end = i + 1;
-            while (end < size && (std::strchr("0123456789.eE+-", json.at(end)) != nullptr) &&
-                   json.at(end) != '\0') {
-                ++end;
-            }
-            const QString change = numberChange(json.mid(i, end - i));
-            if (!change.isEmpty()) {
-                return change;
-            }
-            i = end;
-        } else {
-            ++i; // blanks, colons and the letters of true, false and null
-        }
-    }
-    return {};
 }
 
 QString HookInstaller::updateFile(const QString &path, WhenMissing whenMissing,
@@ -491,40 +375,25 @@ QString HookInstaller::updateFile(const QString &path, WhenMissing whenMissing,
             return QStringLiteral("cannot create the folder %1").arg(folder);
         }
         const QByteArray bytes = QJsonDocument(updated).toJson(QJsonDocument::Indented);
-        if (normalized(QJsonDocument::fromJson(bytes).object()) != updated) {
+        if (JsonFidelity::normalized(QJsonDocument::fromJson(bytes).object()) != updated) {
             return QStringLiteral("%1 was left unchanged because its content cannot be written "
                                   "back as JSON without a change")
                 .arg(path);
         }
 
-        // QSaveFile replaces the file by renaming a temporary one into place; it writes through
-        // a symbolic link to its target and gives the new file the old one's permissions.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-        }
-        if (file.write(bytes) != bytes.size()) {
-            const QString description = file.errorString();
-            file.cancelWriting();
-            return QStringLiteral("cannot write %1: %2").arg(path, description);
-        }
         if (m_beforeReplace) {
             m_beforeReplace(path);
         }
         // The agent may have rewritten its file since we read it: start over rather than
         // replace its write with one made from stale content.
         if (!sameSnapshot(*before, path)) {
-            file.cancelWriting();
             continue;
         }
-        // QSaveFile::commit() misses a short write in its final flush (a full disk) and would
-        // put a truncated file in place of the user's; flushing first catches it.
-        if (!file.flush() || !file.commit()) {
-            const QString description = file.errorString();
-            file.cancelWriting();
-            return QStringLiteral("cannot write %1: %2").arg(path, description);
-        }
-        return {};
+        // A file we create holds the token: for the user's eyes only. One that exists keeps its
+        // mode (that of a link's target).
+        const QFileDevice::Permissions mode =
+            before->exists ? QFileInfo(path).permissions() : privateFileMode;
+        return AtomicWriter::write(path, bytes, mode);
     }
     return QStringLiteral("%1 kept changing while it was being updated (another program is "
                           "writing it); it was left as that program wrote it")
@@ -535,37 +404,20 @@ void HookInstaller::writeScript(Result &result) const
 {
     QDir().mkpath(m_appFolderPath); // a failure shows in the write that follows
     const QByteArray text = scriptText();
-    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                    QFile::ReadUser | QFile::WriteUser | QFile::ExeUser |
-                                    QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                    QFile::ExeOther;
     {
         // Already in place, byte for byte and with its mode: nothing to replace.
         QFile existing(scriptPath());
         const QFileInfo info(scriptPath());
-        if (info.isFile() && !info.isSymLink() && info.permissions() == mode &&
+        if (info.isFile() && !info.isSymLink() && info.permissions() == scriptMode &&
             existing.open(QIODevice::ReadOnly) && existing.readAll() == text) {
             return;
         }
     }
-    QSaveFile file(scriptPath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.errors.append(scriptPrefix + file.errorString());
-        return;
-    }
-    if (file.write(text) != text.size()) {
-        result.errors.append(scriptPrefix + file.errorString());
-        file.cancelWriting();
-        return;
-    }
-    if (!file.flush() || !file.commit()) {
-        result.errors.append(scriptPrefix + file.errorString());
-        file.cancelWriting();
-        return;
-    }
-    QFile script(scriptPath());
-    if (!script.setPermissions(mode)) {
-        result.errors.append(scriptPrefix + script.errorString());
+    // The mode goes on the temporary file: an agent may run the script the moment it is in
+    // place, and must never find it without its execute bits.
+    const QString error = AtomicWriter::write(scriptPath(), text, scriptMode);
+    if (!error.isEmpty()) {
+        result.errors.append(scriptPrefix + error);
     }
 }
 
@@ -577,8 +429,10 @@ HookInstaller::Result HookInstaller::install(qint64 port, const QString &token) 
     const Transform adding = [&](const QJsonObject &top) {
         return addingTransform(top, port, token, script);
     };
+    // A settings file the agent has not made yet is made here: on its first run Claude Code
+    // leaves its folder without one, and without the file no hook would ever run.
     if (isClaudeCodeDetected()) {
-        const QString error = updateFile(claudeSettingsPath(), WhenMissing::skip, adding);
+        const QString error = updateFile(claudeSettingsPath(), WhenMissing::create, adding);
         if (error.isEmpty()) {
             result.claudeUpdated = true;
         } else {
@@ -589,7 +443,8 @@ HookInstaller::Result HookInstaller::install(qint64 port, const QString &token) 
         const QString error = updateFile(codexHooksPath(), WhenMissing::create, adding);
         if (error.isEmpty()) {
             result.codexUpdated = true;
-            result.codexTrustRequired = true;
+            result.codexTrustRequired =
+                codexStatus(port, token).trust != AgentStatus::Trust::trusted;
         } else {
             result.errors.append(codexPrefix + error);
         }
@@ -617,31 +472,34 @@ HookInstaller::Result HookInstaller::uninstall() const
     return result;
 }
 
-HookInstaller::AgentStatus HookInstaller::agentStatus(bool detected, const QString &path,
-                                                      qint64 port, const QString &token) const
+std::optional<QJsonObject> HookInstaller::readHooks(bool detected, const QString &path,
+                                                    AgentStatus &status)
 {
-    AgentStatus status;
     status.detected = detected;
     if (!detected) {
-        return status;
+        return std::nullopt;
     }
     QString error;
     const std::optional<Snapshot> snapshot = takeSnapshot(path, &error);
     if (!snapshot) {
         status.error = error;
-        return status;
+        return std::nullopt;
     }
     if (!snapshot->exists) {
-        return status;
+        return QJsonObject{};
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(snapshot->bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         parseTopLevel(path, snapshot->bytes, &status.error);
-        return status;
+        return std::nullopt;
     }
-    const QJsonObject hooks =
-        normalized(document.object()).value(QStringLiteral("hooks")).toObject();
+    return JsonFidelity::normalized(document.object()).value(QStringLiteral("hooks")).toObject();
+}
+
+void HookInstaller::compareEntries(const QJsonObject &hooks, qint64 port, const QString &token,
+                                   AgentStatus &status) const
+{
     bool installed = true;
     bool current = true;
     for (const AgentEvent &row : agentEvents) {
@@ -662,11 +520,84 @@ HookInstaller::AgentStatus HookInstaller::agentStatus(bool detected, const QStri
     }
     status.installed = installed;
     status.current = installed && current;
+}
+
+void HookInstaller::readTrust(const QJsonObject &hooks, AgentStatus &status) const
+{
+    using Trust = AgentStatus::Trust;
+    // Codex names a handler after the absolute path of the file it came from.
+    const QString hooksPath = QDir::cleanPath(QFileInfo(codexHooksPath()).absoluteFilePath());
+    for (const AgentEvent &row : agentEvents) {
+        const QString key = QString::fromLatin1(row.key);
+        const QJsonValue value = hooks.value(key);
+        if (!isArrayOfObjects(value)) {
+            continue;
+        }
+        const QJsonArray groups = value.toArray();
+        for (qsizetype group = 0; group < groups.size(); ++group) {
+            const QJsonArray handlers =
+                groups.at(group).toObject().value(QStringLiteral("hooks")).toArray();
+            for (qsizetype handler = 0; handler < handlers.size(); ++handler) {
+                const QJsonObject object = handlers.at(handler).toObject();
+                if (!object.value(QStringLiteral("command")).toString().contains(ownershipMarker)) {
+                    continue;
+                }
+                status.entries.append({key, CodexTrust::handlerKey(hooksPath, key, group, handler),
+                                       Trust::untrusted, CodexTrust::handlerHash(key, object)});
+            }
+        }
+    }
+    if (status.entries.isEmpty()) {
+        return;
+    }
+    const std::optional<QHash<QString, QString>> trusted =
+        CodexTrust::trustedHashes(codexConfigPath());
+    if (!trusted) {
+        for (AgentStatus::EntryTrust &entry : status.entries) {
+            entry.trust = Trust::unknown;
+        }
+        status.trust = Trust::unknown;
+        return;
+    }
+    // From the weakest up: not trusted at all, trusted for another command, trusted.
+    const auto strength = [](Trust trust) {
+        return trust == Trust::trusted ? 2 : trust == Trust::trustedForOlderCommand ? 1 : 0;
+    };
+    status.trust = Trust::trusted;
+    for (AgentStatus::EntryTrust &entry : status.entries) {
+        const QString hash = trusted->value(entry.key);
+        entry.trust = hash.isEmpty()       ? Trust::untrusted
+                      : hash == entry.hash ? Trust::trusted
+                                           : Trust::trustedForOlderCommand;
+        if (strength(entry.trust) < strength(status.trust)) {
+            status.trust = entry.trust;
+        }
+    }
+}
+
+HookInstaller::AgentStatus HookInstaller::claudeStatus(qint64 port, const QString &token) const
+{
+    AgentStatus status;
+    const std::optional<QJsonObject> hooks =
+        readHooks(isClaudeCodeDetected(), claudeSettingsPath(), status);
+    if (hooks) {
+        compareEntries(*hooks, port, token, status);
+    }
+    return status;
+}
+
+HookInstaller::AgentStatus HookInstaller::codexStatus(qint64 port, const QString &token) const
+{
+    AgentStatus status;
+    const std::optional<QJsonObject> hooks = readHooks(isCodexDetected(), codexHooksPath(), status);
+    if (hooks) {
+        compareEntries(*hooks, port, token, status);
+        readTrust(*hooks, status);
+    }
     return status;
 }
 
 HookInstaller::Status HookInstaller::status(qint64 port, const QString &token) const
 {
-    return Status{agentStatus(isClaudeCodeDetected(), claudeSettingsPath(), port, token),
-                  agentStatus(isCodexDetected(), codexHooksPath(), port, token)};
+    return Status{claudeStatus(port, token), codexStatus(port, token)};
 }

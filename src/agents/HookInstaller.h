@@ -6,11 +6,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 /// Connects Claude Code and Codex to the application: writes the companion script into the
-/// application folder and adds (or removes) the application's two hook entries in each detected
-/// agent's JSON configuration. Holds no state of its own; every call looks at the disk afresh and
-/// runs synchronously on the calling thread.
+/// application's data folder and adds (or removes) the application's two hook entries in each
+/// detected agent's JSON configuration. Holds no state of its own; every call looks at the disk
+/// afresh and runs synchronously on the calling thread.
 class HookInstaller
 {
 public:
@@ -56,6 +57,8 @@ public:
             /// Codex's name for the handler: "<hooks.json path>:<event>:<group>:<handler>".
             QString key;
             Trust trust = Trust::untrusted;
+            /// The fingerprint Codex would trust the handler by as it is now.
+            QString hash;
 
             bool operator==(const EntryTrust &other) const = default;
         };
@@ -91,8 +94,8 @@ public:
     /// How often an update starts over when the agent rewrites its file under our feet.
     static constexpr int maxUpdateAttempts = 5;
 
-    /// `homePath` is the user's home folder, `appFolderPath` the application's folder inside
-    /// Application Support (the one that also holds the state file).
+    /// `homePath` is the user's home folder, `appFolderPath` the application's data folder (the
+    /// one that also holds the state file).
     HookInstaller(QString homePath, QString appFolderPath);
 
     bool isClaudeCodeDetected() const;
@@ -128,16 +131,6 @@ public:
                                        const QString &scriptPath);
     static QJsonObject removingTransform(QJsonObject top);
 
-    /// The same members, rebuilt into one consistent key order. Qt 6.4 orders a parsed object's
-    /// keys by how it stored each one (UTF-8 bytes for a key written plainly, UTF-16 units for
-    /// one with escapes) but looks keys up and compares objects in UTF-16 order; with keys above
-    /// U+E000 next to keys beyond the BMP the two disagree, and lookups miss members.
-    static QJsonObject normalized(const QJsonObject &object);
-
-    /// Empty when rewriting `json` (a document Qt parsed as an object) through QJsonDocument keeps
-    /// every value; otherwise a description of the first value that would change.
-    static QString unrepresentableValue(const QByteArray &json);
-
 private:
     enum class WhenMissing
     {
@@ -150,8 +143,15 @@ private:
     QString updateFile(const QString &path, WhenMissing whenMissing,
                        const Transform &transform) const;
     void writeScript(Result &result) const;
-    AgentStatus agentStatus(bool detected, const QString &path, qint64 port,
-                            const QString &token) const;
+    /// The "hooks" object of an agent's file (empty when there is no file), or nullopt when the
+    /// agent is not detected or its file cannot be read, with the reason in `status`.
+    static std::optional<QJsonObject> readHooks(bool detected, const QString &path,
+                                                AgentStatus &status);
+    void compareEntries(const QJsonObject &hooks, qint64 port, const QString &token,
+                        AgentStatus &status) const;
+    void readTrust(const QJsonObject &hooks, AgentStatus &status) const;
+    AgentStatus claudeStatus(qint64 port, const QString &token) const;
+    AgentStatus codexStatus(qint64 port, const QString &token) const;
 
     QString m_homePath;
     QString m_appFolderPath;
