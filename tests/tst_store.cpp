@@ -422,28 +422,39 @@ void TestStore::rolloverAtLaunch_data()
     QTest::addColumn<qint64>("current");
     QTest::addColumn<qint64>("longest");
     QTest::addColumn<QString>("lastCompleted");
+    QTest::addColumn<Streak>("streakBefore");
 
     const QList<Exercise> two{activity(QStringLiteral("A"), 40), activity(QStringLiteral("B"), 20)};
     const QMap<QString, qint64> bothMet{{QStringLiteral("A"), 40}, {QStringLiteral("B"), 25}};
     const QMap<QString, qint64> oneShort{{QStringLiteral("A"), 40}, {QStringLiteral("B"), 19}};
+    const Streak was{3, 7, QStringLiteral("2025-03-03")};
+    const Streak atLongest{7, 7, QStringLiteral("2025-03-03")};
 
     QTest::newRow("yesterday, every goal met")
-        << "2025-03-04" << two << bothMet << true << true << 4LL << 7LL << "2025-03-04";
+        << "2025-03-04" << two << bothMet << true << true << 4LL << 7LL << "2025-03-04" << was;
     QTest::newRow("yesterday, one goal short by 1")
-        << "2025-03-04" << two << oneShort << true << false << 0LL << 7LL << "2025-03-03";
+        << "2025-03-04" << two << oneShort << true << false << 0LL << 7LL << "2025-03-03" << was;
     QTest::newRow("four days old counts once")
-        << "2025-03-01" << two << bothMet << true << true << 4LL << 7LL << "2025-03-01";
+        << "2025-03-01" << two << bothMet << true << true << 4LL << 7LL << "2025-03-01" << was;
     QTest::newRow("no enabled activity archives nothing")
         << "2025-03-04" << QList<Exercise>{activity(QStringLiteral("A"), 40, 10, false)} << bothMet
-        << false << false << 0LL << 7LL << "2025-03-03";
+        << false << false << 0LL << 7LL << "2025-03-03" << was;
     QTest::newRow("a disabled activity has no goal")
         << "2025-03-04"
         << QList<Exercise>{activity(QStringLiteral("A"), 40),
                            activity(QStringLiteral("B"), 20, 10, false)}
         << QMap<QString, qint64>{{QStringLiteral("A"), 40}} << true << true << 4LL << 7LL
-        << "2025-03-04";
+        << "2025-03-04" << was;
     QTest::newRow("clock set back a day")
-        << "2025-03-06" << two << oneShort << true << false << 0LL << 7LL << "2025-03-03";
+        << "2025-03-06" << two << oneShort << true << false << 0LL << 7LL << "2025-03-03" << was;
+    // The longest streak grows with a current one that passes it, and only then.
+    QTest::newRow("streak passes the longest") << "2025-03-04" << two << bothMet << true << true
+                                               << 8LL << 8LL << "2025-03-04" << atLongest;
+    QTest::newRow("first completed day ever")
+        << "2025-03-04" << two << bothMet << true << true << 1LL << 1LL << "2025-03-04" << Streak{};
+    QTest::newRow("longest streak kept when the day falls short")
+        << "2025-03-04" << two << oneShort << true << false << 0LL << 7LL << "2025-03-03"
+        << atLongest;
 }
 
 void TestStore::rolloverAtLaunch()
@@ -456,10 +467,12 @@ void TestStore::rolloverAtLaunch()
     QFETCH(qint64, current);
     QFETCH(qint64, longest);
     QFETCH(QString, lastCompleted);
+    QFETCH(Streak, streakBefore);
 
     Fixture f;
     AppState before = f.yesterday(exercises, done);
     before.progress.date = progressDate;
+    before.streak = streakBefore;
     f.writeState(before);
     auto store = f.open();
     const AppState &after = store->state();
