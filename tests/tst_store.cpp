@@ -104,6 +104,8 @@ private slots:
     void leavesEveryOtherFileInTheFolder();
     void dayKey_data();
     void dayKey();
+    void allGoalsMet_data();
+    void allGoalsMet();
     void rolloverAtLaunch_data();
     void rolloverAtLaunch();
     void rolloverAfterResetHourChange();
@@ -410,6 +412,36 @@ void TestStore::dayKey()
     } else {
         QCOMPARE(today, key);
     }
+}
+
+void TestStore::allGoalsMet_data()
+{
+    QTest::addColumn<QList<Exercise>>("exercises");
+    QTest::addColumn<Amounts>("done");
+    QTest::addColumn<bool>("met");
+
+    const QList<Exercise> two{activity(QStringLiteral("A"), 40), activity(QStringLiteral("B"), 20)};
+    QTest::newRow("every goal met") << two << Amounts{{"A", 40}, {"B", 25}} << true;
+    QTest::newRow("one short by 1") << two << Amounts{{"A", 40}, {"B", 19}} << false;
+    QTest::newRow("one missing") << two << Amounts{{"A", 40}} << false;
+    QTest::newRow("a disabled one does not count")
+        << QList<Exercise>{activity(QStringLiteral("A"), 40),
+                           activity(QStringLiteral("B"), 20, 10, false)}
+        << Amounts{{"A", 40}} << true;
+    QTest::newRow("none enabled") << QList<Exercise>{activity(QStringLiteral("A"), 40, 10, false)}
+                                  << Amounts{{"A", 40}} << false;
+    QTest::newRow("no activity") << QList<Exercise>{} << Amounts{} << false;
+}
+
+void TestStore::allGoalsMet()
+{
+    QFETCH(QList<Exercise>, exercises);
+    QFETCH(Amounts, done);
+    QFETCH(bool, met);
+    AppState state;
+    state.exercises = exercises;
+    state.progress = DailyProgress{QStringLiteral("2025-03-05"), done};
+    QCOMPARE(Store::allGoalsMet(state), met);
 }
 
 void TestStore::rolloverAtLaunch_data()

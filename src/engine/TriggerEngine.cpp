@@ -75,18 +75,6 @@ void TriggerEngine::setLastEventAt(const std::optional<QDateTime> &at)
     emit lastEventAtChanged(m_lastEventAt);
 }
 
-bool TriggerEngine::allEnabledGoalsMet() const
-{
-    const QList<Exercise> enabled = m_store.enabledExercises();
-    if (enabled.isEmpty()) {
-        return false;
-    }
-    const DailyProgress &progress = m_store.state().progress;
-    return std::all_of(enabled.begin(), enabled.end(), [&](const Exercise &exercise) {
-        return progress.amountFor(exercise.id) >= exercise.dailyGoal;
-    });
-}
-
 void TriggerEngine::handleAgentStart()
 {
     setLastEventAt(now());
@@ -99,7 +87,7 @@ void TriggerEngine::handleAgentStart()
         setPhase(Phase::snoozed);
         return;
     }
-    if (allEnabledGoalsMet()) {
+    if (Store::allGoalsMet(m_store.state())) {
         setPhase(Phase::autoOff);
         return;
     }
@@ -139,7 +127,7 @@ void TriggerEngine::validate()
     m_lastCompletionAt = now();
     setPendingExercise(std::nullopt);
 
-    const bool allMet = allEnabledGoalsMet();
+    const bool allMet = Store::allGoalsMet(m_store.state());
     setPhase(allMet ? Phase::autoOff : Phase::idle);
 
     // The goal is the one captured with the nudge, even if the list has changed since.
@@ -183,7 +171,7 @@ void TriggerEngine::refreshPhase()
         setPhase(Phase::snoozed);
     } else if (!m_store.state().settings.globalEnabled) {
         setPhase(Phase::idle);
-    } else if (allEnabledGoalsMet()) {
+    } else if (Store::allGoalsMet(m_store.state())) {
         setPhase(Phase::autoOff);
     } else {
         setPhase(Phase::idle);

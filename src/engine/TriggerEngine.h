@@ -112,7 +112,6 @@ private:
     void setPendingExercise(const std::optional<Exercise> &exercise);
     void setLastEventAt(const std::optional<QDateTime> &at);
     void onGlobalEnabledChanged(bool enabled);
-    bool allEnabledGoalsMet() const;
     QDateTime now() const;
 
     Store &m_store;

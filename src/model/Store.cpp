@@ -144,7 +144,7 @@ QList<Exercise> Store::enabledExercises() const
     return enabledIn(m_state);
 }
 
-bool Store::allGoalsMet(const AppState &state) const
+bool Store::allGoalsMet(const AppState &state)
 {
     const QList<Exercise> enabled = enabledIn(state);
     if (enabled.isEmpty()) {
@@ -158,7 +158,7 @@ bool Store::allGoalsMet(const AppState &state) const
     return true;
 }
 
-DayRecord Store::recordOf(const AppState &state, bool allGoalsMet)
+DayRecord Store::recordOf(const AppState &state, bool met)
 {
     DayRecord record;
     record.date = state.progress.date;
@@ -167,7 +167,7 @@ DayRecord Store::recordOf(const AppState &state, bool allGoalsMet)
         record.goals.insert(exercise.id, exercise.dailyGoal);
         record.names.insert(exercise.id, exercise.name);
     }
-    record.allGoalsMet = allGoalsMet;
+    record.allGoalsMet = met;
     return record;
 }
 

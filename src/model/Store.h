@@ -71,6 +71,11 @@ public:
     /// leave QDateTime's range; within the bound the shift is exact.
     static qint64 dayShiftSeconds(qint64 resetHour);
 
+    /// Whether every goal of the day held in `state.progress` is met: some activity is enabled
+    /// and each enabled one has reached its daily goal. The one rule for closing a day, the
+    /// engine's phase and its celebrations.
+    static bool allGoalsMet(const AppState &state);
+
     static QList<Exercise> defaultExercises();
     static AppState defaultState(const Clock &clock, const DayFormatter &dayFormatter);
 
@@ -103,9 +108,8 @@ private:
     void preserveUnreadableFile();
     QString dayKeyOf(const AppState &state) const;
     void applyRollover(AppState &state) const;
-    bool allGoalsMet(const AppState &state) const;
     static QList<Exercise> enabledIn(const AppState &state);
-    static DayRecord recordOf(const AppState &state, bool allGoalsMet);
+    static DayRecord recordOf(const AppState &state, bool met);
     QList<DayRecord> windowOf(const QList<DayRecord> &records, qint64 window) const;
 
     const Clock &m_clock;
