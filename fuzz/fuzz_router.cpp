@@ -72,8 +72,7 @@ RequestRouter::Answer reference(QByteArrayView bytes)
             return {"401 Unauthorized", "unauthorized", {}};
         }
         return {"200 OK", "ok",
-                words[1] == u"/event/start" ? LocalHTTPServer::Event::start
-                                            : LocalHTTPServer::Event::stop};
+                words[1] == u"/event/start" ? AgentEvent::Event::start : AgentEvent::Event::stop};
     }
     return {"404 Not Found", "not found", {}};
 }

@@ -1,10 +1,21 @@
 #include "agents/RequestRouter.h"
 
 #include <QTest>
+#include <type_traits>
+
+// The protocol needs nothing of the transport: the router's header must not bring in the server
+// (its QObject, thread and mutex).
+class LocalHTTPServer;
+template <typename T, typename = void> struct IsComplete : std::false_type
+{};
+template <typename T> struct IsComplete<T, std::void_t<decltype(sizeof(T))>> : std::true_type
+{};
+static_assert(!IsComplete<LocalHTTPServer>::value, "RequestRouter.h includes the event server");
 
 namespace {
 
-using Event = LocalHTTPServer::Event;
+using Event = AgentEvent::Event;
+
 constexpr int noEvent = -1;
 const QString testToken = QStringLiteral("s3cret-t\u00f6ken");
 
@@ -112,6 +123,14 @@ void TestRequestRouter::routes_data()
         << QByteArray("GET /health\r\nX: \xe2\x82") << testToken << bad << noEvent;
     QTest::newRow("non-ASCII header")
         << QByteArray("GET /health\r\nX-Who: Zo\xc3\xab\r\n\r\n") << testToken << ok << noEvent;
+    QTest::newRow("four-byte character")
+        << QByteArray("GET /health\r\nX: \xf0\x9f\x98\x80\r\n\r\n") << testToken << ok << noEvent;
+    QTest::newRow("noncharacter is text")
+        << QByteArray("GET /health\r\nX: \xef\xbf\xbe\r\n\r\n") << testToken << ok << noEvent;
+    QTest::newRow("continuation byte alone")
+        << QByteArray("GET /health\r\nX: \x80\r\n\r\n") << testToken << bad << noEvent;
+    QTest::newRow("overlong three-byte form")
+        << QByteArray("GET /health\r\nX: \xe0\x80\xaf\r\n\r\n") << testToken << bad << noEvent;
     QTest::newRow("one BOM is dropped")
         << QByteArray("\xef\xbb\xbfGET /health\r\n\r\n") << testToken << ok << noEvent;
     QTest::newRow("second BOM stays") << QByteArray("\xef\xbb\xbf\xef\xbb\xbfGET /health\r\n\r\n")

@@ -234,17 +234,6 @@ void LocalHTTPServerWorker::releaseSpare(QTcpSocket *socket)
     }
 }
 
-QString LocalHTTPServer::rawValue(Event event)
-{
-    switch (event) {
-    case Event::start:
-        return QStringLiteral("start");
-    case Event::stop:
-        return QStringLiteral("stop");
-    }
-    return {};
-}
-
 LocalHTTPServer::LocalHTTPServer(qint64 port, QString token, QObject *parent)
     : LocalHTTPServer(port, std::move(token), defaultIdleTimeout, parent)
 {}

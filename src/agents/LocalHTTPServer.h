@@ -1,5 +1,7 @@
 #pragma once
 
+#include "agents/AgentEvent.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -32,16 +34,11 @@ class LocalHTTPServer : public QObject
     Q_OBJECT
 
 public:
-    /// What a hook script reports. Raw values "start" and "stop" (rawValue()).
-    enum class Event
-    {
-        start,
-        stop,
-    };
-    Q_ENUM(Event)
+    /// What a hook script reports (AgentEvent.h).
+    using Event = AgentEvent::Event;
 
     /// The raw value of an event as it appears in the route and the log: "start" or "stop".
-    static QString rawValue(Event event);
+    static QString rawValue(Event event) { return AgentEvent::rawValue(event); }
 
     /// Connections that have sent nothing for this long are closed without an answer.
     static constexpr std::chrono::milliseconds defaultIdleTimeout{10000};
@@ -84,7 +81,7 @@ public:
 signals:
     /// An authorised agent event. Emitted on this object's thread, in routing order; with nobody
     /// connected, events are still answered and logged.
-    void eventReceived(LocalHTTPServer::Event event);
+    void eventReceived(AgentEvent::Event event);
 
 private:
     friend class LocalHTTPServerWorker;

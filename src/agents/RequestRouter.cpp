@@ -100,7 +100,7 @@ bool hasValidToken(QStringView text, const QString &token)
 }
 
 RequestRouter::Answer answer(const char *status, const char *body,
-                             std::optional<LocalHTTPServer::Event> event = std::nullopt)
+                             std::optional<AgentEvent::Event> event = std::nullopt)
 {
     return {QByteArray(status), QByteArray(body), event};
 }
@@ -110,7 +110,9 @@ RequestRouter::Answer answer(const char *status, const char *body,
 RequestRouter::Answer RequestRouter::route(QByteArrayView request, const QString &token)
 {
     QString text;
-    if (isValidUtf8(request)) {
+    // Qt's check refuses overlong forms, surrogates, values past U+10FFFF and truncated
+    // sequences, as the decoder below would otherwise replace them.
+    if (request.isValidUtf8()) {
         // A leading byte-order mark is a signature of the encoding, not part of the text; only
         // the first one is (the decoder is told to keep any further one as a character).
         if (request.startsWith("\xEF\xBB\xBF")) {
@@ -134,8 +136,7 @@ RequestRouter::Answer RequestRouter::route(QByteArrayView request, const QString
             return answer("401 Unauthorized", "unauthorized");
         }
         return answer("200 OK", "ok",
-                      path.endsWith(u"start") ? LocalHTTPServer::Event::start
-                                              : LocalHTTPServer::Event::stop);
+                      path.endsWith(u"start") ? AgentEvent::Event::start : AgentEvent::Event::stop);
     }
     return answer("404 Not Found", "not found");
 }
@@ -151,57 +152,6 @@ QByteArray RequestRouter::responseBytes(QByteArrayView status, QByteArrayView bo
     bytes += "\r\nConnection: close\r\n\r\n";
     bytes += body;
     return bytes;
-}
-
-bool RequestRouter::isValidUtf8(QByteArrayView bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        // Well-formed sequences (Unicode table 3-7): the second byte's range depends on the
-        // first so that overlong forms, surrogates and values past U+10FFFF are refused.
-        qsizetype length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            if (b == 0xE0) {
-                low = 0xA0;
-            } else if (b == 0xED) {
-                high = 0x9F;
-            }
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            if (b == 0xF0) {
-                low = 0x90;
-            } else if (b == 0xF4) {
-                high = 0x8F;
-            }
-        } else {
-            return false;
-        }
-        if (n - i < length) {
-            return false;
-        }
-        if (p[i + 1] < low || p[i + 1] > high) {
-            return false;
-        }
-        for (qsizetype k = 2; k < length; ++k) {
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
 }
 
 bool RequestRouter::tokensEqual(QByteArrayView candidate, QByteArrayView secret)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agents/LocalHTTPServer.h"
+#include "agents/AgentEvent.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -15,9 +15,9 @@ class RequestRouter
 public:
     struct Answer
     {
-        QByteArray status;                           ///< status line text, e.g. "200 OK"
-        QByteArray body;                             ///< plain-text body, e.g. "ok"
-        std::optional<LocalHTTPServer::Event> event; ///< set for an authorised event request
+        QByteArray status;                      ///< status line text, e.g. "200 OK"
+        QByteArray body;                        ///< plain-text body, e.g. "ok"
+        std::optional<AgentEvent::Event> event; ///< set for an authorised event request
 
         /// The exact bytes sent on the wire for this answer.
         QByteArray responseBytes() const { return RequestRouter::responseBytes(status, body); }
@@ -29,10 +29,6 @@ public:
 
     /// "HTTP/1.1 <status>", the three fixed headers, an empty line and the body, CR LF line ends.
     static QByteArray responseBytes(QByteArrayView status, QByteArrayView body);
-
-    /// Whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past
-    /// U+10FFFF, no truncated sequence).
-    static bool isValidUtf8(QByteArrayView bytes);
 
     /// Compares a token a peer sent with the configured one in time that depends only on the
     /// length of what the peer sent, never on where the first difference is.
