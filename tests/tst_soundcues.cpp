@@ -97,12 +97,21 @@ class TestSoundCues : public QObject
     Q_OBJECT
 
 private slots:
+    void coreCarriesNoCues();
     void cue_data();
     void cue();
     void cuesAreDistinct();
     void heroRises();
     void generatorRemakesThemExactly();
 };
+
+void TestSoundCues::coreCarriesNoCues()
+{
+    // The cues are the interface's resources (tst_ui_soundoutput finds them there); this test
+    // links the core alone and reads them from the source tree.
+    QVERIFY(!QFile::exists(QStringLiteral(":/sounds/Glass.wav")));
+    QVERIFY(QFile::exists(QStringLiteral(":/scripts/brisklet-hook.sh")));
+}
 
 void TestSoundCues::cue_data()
 {
@@ -119,9 +128,8 @@ void TestSoundCues::cue()
     QFETCH(QString, name);
     QFETCH(double, maxSeconds);
 
-    const QByteArray bytes = readAll(":/sounds/" + name + ".wav");
-    QVERIFY2(!bytes.isEmpty(), "not in the resources");
-    QCOMPARE(bytes, readAll(sourceSounds + name + ".wav"));
+    const QByteArray bytes = readAll(sourceSounds + name + ".wav");
+    QVERIFY2(!bytes.isEmpty(), "not in the source tree");
 
     const std::optional<Wav> wav = parseWav(bytes);
     QVERIFY2(wav, "not a RIFF WAVE file");
@@ -149,9 +157,9 @@ void TestSoundCues::cue()
 
 void TestSoundCues::cuesAreDistinct()
 {
-    const QByteArray glass = readAll(":/sounds/Glass.wav");
-    const QByteArray pop = readAll(":/sounds/Pop.wav");
-    const QByteArray hero = readAll(":/sounds/Hero.wav");
+    const QByteArray glass = readAll(sourceSounds + "Glass.wav");
+    const QByteArray pop = readAll(sourceSounds + "Pop.wav");
+    const QByteArray hero = readAll(sourceSounds + "Hero.wav");
     QVERIFY(glass != pop && pop != hero && glass != hero);
 
     // Each in its register: the chime is bright, the pop low and the shortest.
@@ -163,7 +171,7 @@ void TestSoundCues::cuesAreDistinct()
 
 void TestSoundCues::heroRises()
 {
-    const Wav hero = *parseWav(readAll(":/sounds/Hero.wav"));
+    const Wav hero = *parseWav(readAll(sourceSounds + "Hero.wav"));
     // The first note against the held last one: the fanfare climbs.
     const double start = crossingRate(hero, 0.01, 0.12);
     const double end = crossingRate(hero, hero.seconds() - 0.5, hero.seconds() - 0.1);

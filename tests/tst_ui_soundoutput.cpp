@@ -35,7 +35,11 @@ private slots:
 void TestUiSoundOutput::cuesAreInTheResources()
 {
     for (const char *name : {"Glass", "Pop", "Hero"}) {
-        QVERIFY2(QFile::exists(QStringLiteral(":/sounds/%1.wav").arg(name)), name);
+        QFile cue(QStringLiteral(":/sounds/%1.wav").arg(name));
+        QVERIFY2(cue.open(QIODevice::ReadOnly), name);
+        QFile source(QStringLiteral(BRISKLET_SOURCE_DIR "/resources/sounds/%1.wav").arg(name));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QCOMPARE(cue.readAll(), source.readAll());
     }
 }
 
