@@ -1,0 +1,33 @@
+#pragma once
+
+#include "views/components/GradientButtonStyle.h"
+
+#include <QObject>
+#include <QVariantAnimation>
+
+class QPushButton;
+
+/// Paints one button in the gradient style, in place of its own paint event, and eases its
+/// pressed look. Owned by the button it paints.
+class GradientButtonPainter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit GradientButtonPainter(QPushButton *button);
+
+    /// 0 at rest, 1 fully pressed.
+    double pressAmount() const { return m_press; }
+    GradientButtonStyle::Look look() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void pressTo(double target);
+    void paint();
+
+    QPushButton *m_button;
+    double m_press = 0;
+    QVariantAnimation m_animation;
+};
