@@ -5,6 +5,7 @@
 #include "app/OnboardingWindowController.h"
 #include "app/SettingsWindowController.h"
 #include "app/StatisticsWindowController.h"
+#include "app/StatusItemController.h"
 #include "engine/FeedbackCenter.h"
 #include "engine/SoundPlayer.h"
 #include "engine/TriggerEngine.h"
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <QPointer>
 
 namespace {
 
@@ -56,8 +58,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 5. The settings and statistics window controllers; neither creates its window yet.
     createWindowControllers();
-    // 6. Later: StatusItemController (store, engine, feedback, open-settings and
-    //    open-statistics callbacks); its construction puts the icon into the tray.
+    // 6. The tray icon, its menu and (built when first opened) its popover.
+    createStatusItem();
     // 7. Later: OverlayController (store, engine, feedback); builds the card without showing it.
 
     // 8. The event server, listening from here on.
@@ -105,6 +107,24 @@ QString AppDelegate::serverProblem() const
         return tr("not started");
     }
     return m_server->isListening() ? QString() : m_server->lastError();
+}
+
+void AppDelegate::createStatusItem()
+{
+    // The callbacks hold the delegate weakly: once it is gone they do nothing.
+    const QPointer<AppDelegate> self(this);
+    m_statusItemController = std::make_unique<StatusItemController>(
+        *m_store, *m_engine, *m_feedback,
+        [self] {
+            if (self) {
+                self->openSettings();
+            }
+        },
+        [self] {
+            if (self) {
+                self->openStatistics();
+            }
+        });
 }
 
 void AppDelegate::openSettings()
@@ -185,6 +205,10 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::showApplication()
 {
-    // Later: the status item controller opens the popover here.
     qCDebug(lcApp) << "asked to show the application";
+    // Where no tray shows the icon this is the only way in: the popover then opens in the
+    // top-right corner of the screen.
+    if (m_statusItemController) {
+        m_statusItemController->showPopover();
+    }
 }

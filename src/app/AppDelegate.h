@@ -19,6 +19,7 @@ class StatisticsWindowController;
 class FeedbackCenter;
 class SoundOutput;
 class SoundPlayer;
+class StatusItemController;
 class Store;
 class TriggerEngine;
 
@@ -90,6 +91,7 @@ public:
     {
         return m_onboardingWindowController.get();
     }
+    StatusItemController *statusItemController() const { return m_statusItemController.get(); }
 
     const Environment &environment() const { return m_environment; }
 
@@ -101,6 +103,7 @@ private:
     QString serverProblem() const;
     void createAndStartServer();
     void handleAgentEvent(LocalHTTPServer::Event event);
+    void createStatusItem();
 
     Environment m_environment;
     DayFormatter m_dayFormatter;
@@ -119,8 +122,8 @@ private:
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<SettingsWindowController> m_settingsWindowController;
     std::unique_ptr<StatisticsWindowController> m_statisticsWindowController;
-    // Later: statusItemController, overlayController (created before the server, see
-    // applicationDidFinishLaunching()).
+    std::unique_ptr<StatusItemController> m_statusItemController;
+    // Later: overlayController (created before the server, see applicationDidFinishLaunching()).
     std::unique_ptr<LocalHTTPServer> m_server;
     std::unique_ptr<OnboardingWindowController> m_onboardingWindowController;
 };

@@ -1,0 +1,72 @@
+#include "app/StatusIcon.h"
+
+#include <QCoreApplication>
+
+StatusIcon StatusIcon::choose(TriggerEngine::Phase phase,
+                              const std::optional<Exercise> &pendingExercise, const AppState &state)
+{
+    StatusIcon icon;
+    switch (phase) {
+    case TriggerEngine::Phase::idle:
+        if (state.settings.globalEnabled) {
+            icon.kind = Kind::idle;
+            icon.symbolName = QStringLiteral("MenuBarIcon");
+        } else {
+            icon.kind = Kind::disabled;
+            icon.symbolName = QStringLiteral("pause.circle");
+        }
+        break;
+    case TriggerEngine::Phase::pending:
+        icon.kind = Kind::pending;
+        icon.symbolName = QStringLiteral("figure.strengthtraining.traditional");
+        icon.pulsing = true;
+        if (pendingExercise) {
+            icon.activityName = pendingExercise->name;
+            icon.completed = state.progress.amountFor(pendingExercise->id);
+            icon.goal = pendingExercise->dailyGoal;
+        }
+        break;
+    case TriggerEngine::Phase::snoozed:
+        icon.kind = Kind::snoozed;
+        icon.symbolName = QStringLiteral("moon.zzz");
+        break;
+    case TriggerEngine::Phase::autoOff:
+        icon.kind = Kind::done;
+        icon.symbolName = QStringLiteral("checkmark.circle.fill");
+        break;
+    }
+    return icon;
+}
+
+QString StatusIcon::countText(bool full) const
+{
+    if (!completed) {
+        return {};
+    }
+    return full ? QStringLiteral("%1/%2").arg(*completed).arg(goal) : QString::number(*completed);
+}
+
+QString StatusIcon::title() const
+{
+    return completed ? QLatin1Char(' ') + countText(true) : QString();
+}
+
+QString StatusIcon::toolTip() const
+{
+    switch (kind) {
+    case Kind::idle:
+        return QCoreApplication::translate("StatusIcon", "Brisklet");
+    case Kind::disabled:
+        return QCoreApplication::translate("StatusIcon", "Brisklet is disabled");
+    case Kind::pending:
+        if (completed) {
+            return activityName + QLatin1Char(' ') + countText(true);
+        }
+        return QCoreApplication::translate("StatusIcon", "Brisklet");
+    case Kind::snoozed:
+        return QCoreApplication::translate("StatusIcon", "Brisklet \u2014 Paused");
+    case Kind::done:
+        return QCoreApplication::translate("StatusIcon", "Brisklet \u2014 Daily goals reached");
+    }
+    return {};
+}

@@ -1,0 +1,530 @@
+#include "views/MenuContentView.h"
+
+#include "engine/FeedbackCenter.h"
+#include "model/Store.h"
+#include "views/MenuContentPresenter.h"
+#include "views/ScaleFadeTransition.h"
+#include "views/ToggleSwitch.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Stand-ins for the shared look until the visual components are in; each is one call there.
+namespace look {
+
+enum class TextStyle
+{
+    body,
+    headline,
+    title2,
+    title3,
+    callout,
+    caption,
+    caption2
+};
+
+QFont font(TextStyle style)
+{
+    QFont font = QGuiApplication::font();
+    const qreal base = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
+    switch (style) {
+    case TextStyle::body:
+        break;
+    case TextStyle::headline:
+        font.setBold(true);
+        break;
+    case TextStyle::title2:
+        font.setPointSizeF(base * 17 / 13);
+        break;
+    case TextStyle::title3:
+        font.setPointSizeF(base * 15 / 13);
+        break;
+    case TextStyle::callout:
+        font.setPointSizeF(base * 12 / 13);
+        break;
+    case TextStyle::caption:
+        font.setPointSizeF(base * 10 / 13);
+        break;
+    case TextStyle::caption2:
+        font.setPointSizeF(base * 10 / 13);
+        break;
+    }
+    return font;
+}
+
+QColor accent()
+{
+    return QColor::fromRgbF(0.98f, 0.36f, 0.31f);
+}
+
+QColor secondary(const QPalette &palette)
+{
+    QColor color = palette.color(QPalette::WindowText);
+    color.setAlphaF(0.6f);
+    return color;
+}
+
+QPixmap symbol(const QString &, int size, const QColor &color)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1.5));
+    painter.drawEllipse(QRectF(1.5, 1.5, size - 3, size - 3));
+    return pixmap;
+}
+
+QPixmap gradientSymbol(const QString &name, int size)
+{
+    return symbol(name, size, accent());
+}
+
+QWidget *glass(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::StyledPanel);
+    return frame;
+}
+
+QWidget *ring(QWidget *parent)
+{
+    auto *ring = new QWidget(parent);
+    ring->setFixedSize(40, 40);
+    return ring;
+}
+
+void setRingFraction(QWidget *, double) {}
+
+void applyPrimaryButton(QPushButton *button)
+{
+    button->setFont(font(TextStyle::headline));
+}
+
+void bounce(QWidget *) {}
+
+} // namespace look
+
+QLabel *iconLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QColor orange()
+{
+    return QColor(255, 149, 0);
+}
+
+} // namespace
+
+MenuContentView::MenuContentView(Store &store, TriggerEngine &engine, FeedbackCenter &feedback,
+                                 std::function<void()> onOpenSettings,
+                                 std::function<void()> onOpenStats, QWidget *parent)
+    : QWidget(parent), m_store(store), m_engine(engine), m_feedback(feedback),
+      m_onOpenSettings(std::move(onOpenSettings)), m_onOpenStats(std::move(onOpenStats))
+{
+    setFixedWidth(contentWidth);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(12);
+
+    buildHeader(layout);
+    m_messages = new QVBoxLayout;
+    m_messages->setSpacing(6);
+    layout->addLayout(m_messages);
+    buildMiddle(layout);
+
+    m_grid = new QWidget(this);
+    m_gridLayout = new QGridLayout(m_grid);
+    m_gridLayout->setContentsMargins(0, 2, 0, 2);
+    m_gridLayout->setVerticalSpacing(10);
+    m_gridLayout->setHorizontalSpacing(0);
+    for (int column = 0; column < 4; ++column) {
+        m_gridLayout->setColumnStretch(column, 1);
+        m_gridLayout->setColumnMinimumWidth(column, 10);
+    }
+    layout->addWidget(m_grid);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedHeight(1);
+    QPalette dividerPalette = divider->palette();
+    dividerPalette.setColor(QPalette::WindowText, look::secondary(palette()).darker(110));
+    divider->setPalette(dividerPalette);
+    layout->addWidget(divider);
+
+    buildFooter(layout);
+
+    connect(&m_store, &Store::stateChanged, this, [this] { scheduleRefresh(); });
+    connect(&m_engine, &TriggerEngine::willChange, this, [this] { scheduleRefresh(); });
+    connect(&m_engine, &TriggerEngine::phaseChanged, this, [this] { scheduleRefresh(); });
+    connect(&m_engine, &TriggerEngine::pendingExerciseChanged, this, [this] { scheduleRefresh(); });
+    connect(&m_feedback, &FeedbackCenter::confettiTriggerChanged, this,
+            [this] { scheduleRefresh(); });
+
+    refresh();
+}
+
+MenuContentView::~MenuContentView() = default;
+
+void MenuContentView::buildHeader(QBoxLayout *layout)
+{
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+
+    m_headerIcon = iconLabel(this);
+    m_headerIcon->setPixmap(
+        look::gradientSymbol(QStringLiteral("figure.strengthtraining.traditional"), 18));
+    header->addWidget(m_headerIcon);
+
+    auto *title = new QLabel(tr("Brisklet"), this);
+    title->setFont(look::font(look::TextStyle::headline));
+    header->addWidget(title);
+
+    m_streakBadge = new QWidget(this);
+    m_streakBadge->setObjectName(QStringLiteral("streakBadge"));
+    m_streakBadge->setAttribute(Qt::WA_StyledBackground);
+    auto *badge = new QHBoxLayout(m_streakBadge);
+    badge->setContentsMargins(7, 2, 7, 2);
+    badge->setSpacing(3);
+    QFont badgeFont = look::font(look::TextStyle::caption);
+    badgeFont.setBold(true);
+    m_streakIcon = iconLabel(m_streakBadge);
+    m_streakIcon->setPixmap(
+        look::symbol(QStringLiteral("flame.fill"), QFontMetrics(badgeFont).height(), orange()));
+    badge->addWidget(m_streakIcon);
+    m_streakNumber = new QLabel(m_streakBadge);
+    m_streakNumber->setFont(badgeFont);
+    QPalette badgePalette = m_streakNumber->palette();
+    badgePalette.setColor(QPalette::WindowText, orange());
+    m_streakNumber->setPalette(badgePalette);
+    badge->addWidget(m_streakNumber);
+    const int badgeHeight = QFontMetrics(badgeFont).height() + 4;
+    m_streakBadge->setStyleSheet(
+        QStringLiteral("#streakBadge { background: rgba(255, 149, 0, 38); border-radius: %1px; }")
+            .arg(badgeHeight / 2));
+    header->addWidget(m_streakBadge);
+
+    header->addStretch(1);
+
+    m_switch = new ToggleSwitch(this);
+    m_switch->setAccessibleName(tr("Brisklet enabled"));
+    m_switch->setToolTip(tr("Brisklet enabled"));
+    m_switch->setOnColor(look::accent());
+    // toggled, not clicked: a screen reader's Toggle action sends no click.
+    connect(m_switch, &ToggleSwitch::toggled, this, [this](bool on) { setGlobalEnabled(on); });
+    header->addWidget(m_switch);
+
+    layout->addLayout(header);
+}
+
+void MenuContentView::buildMiddle(QBoxLayout *layout)
+{
+    m_middle = new QWidget(this);
+    auto *middle = new QVBoxLayout(m_middle);
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+
+    // The status row.
+    m_statusRow = look::glass(m_middle);
+    auto *row = new QHBoxLayout(m_statusRow);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(8);
+    m_statusIcon = iconLabel(m_statusRow);
+    row->addWidget(m_statusIcon);
+    m_statusText = new QLabel(m_statusRow);
+    m_statusText->setFont(look::font(look::TextStyle::callout));
+    m_statusText->setTextFormat(Qt::PlainText);
+    QPalette dimmed = m_statusText->palette();
+    dimmed.setColor(QPalette::WindowText, look::secondary(palette()));
+    m_statusText->setPalette(dimmed);
+    row->addWidget(m_statusText);
+    row->addStretch(1);
+    m_wakeUp = new QPushButton(tr("Wake up"), m_statusRow);
+    m_wakeUp->setFlat(true);
+    m_wakeUp->setCursor(Qt::PointingHandCursor);
+    QFont linkFont = look::font(look::TextStyle::callout);
+    m_wakeUp->setFont(linkFont);
+    m_wakeUp->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0; }"
+                                           "QPushButton:focus { text-decoration: underline; }")
+                                .arg(look::accent().name()));
+    connect(m_wakeUp, &QPushButton::clicked, this, [this] { m_engine.wakeUp(); });
+    row->addWidget(m_wakeUp);
+    middle->addWidget(m_statusRow);
+
+    // The pending card.
+    m_card = look::glass(m_middle);
+    auto *card = new QVBoxLayout(m_card);
+    card->setContentsMargins(12, 12, 12, 12);
+    card->setSpacing(10);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    m_cardIcon = iconLabel(m_card);
+    m_cardIcon->setPixmap(
+        look::gradientSymbol(QStringLiteral("figure.strengthtraining.traditional"),
+                             QFontMetrics(look::font(look::TextStyle::title2)).height()));
+    top->addWidget(m_cardIcon);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    m_cardName = new QLabel(m_card);
+    QFont nameFont = look::font(look::TextStyle::title3);
+    nameFont.setBold(true);
+    m_cardName->setFont(nameFont);
+    m_cardName->setTextFormat(Qt::PlainText);
+    texts->addWidget(m_cardName);
+    m_cardAmount = new QLabel(m_card);
+    m_cardAmount->setFont(look::font(look::TextStyle::callout));
+    m_cardAmount->setTextFormat(Qt::PlainText);
+    m_cardAmount->setPalette(dimmed);
+    texts->addWidget(m_cardAmount);
+    top->addLayout(texts);
+    top->addStretch(1);
+    card->addLayout(top);
+
+    m_done = new QPushButton(m_card);
+    m_done->setIcon(QIcon(look::symbol(QStringLiteral("checkmark"), 16, Qt::white)));
+    look::applyPrimaryButton(m_done);
+    connect(m_done, &QPushButton::clicked, this, [this] { m_engine.validate(); });
+    card->addWidget(m_done);
+
+    auto *snoozeRow = new QHBoxLayout;
+    snoozeRow->addStretch(1);
+    m_snooze = new QToolButton(m_card);
+    m_snooze->setText(tr("Snooze"));
+    m_snooze->setAutoRaise(true);
+    m_snooze->setPopupMode(QToolButton::InstantPopup);
+    m_snooze->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QFont small = m_snooze->font();
+    small.setPointSizeF(look::font(look::TextStyle::callout).pointSizeF());
+    m_snooze->setFont(small);
+    auto *snoozeMenu = new QMenu(m_snooze);
+    for (SnoozeOption option : allSnoozeOptions) {
+        snoozeMenu->addAction(tr(snoozeOptionTitle(option).toUtf8().constData()), this,
+                              [this, option] { m_engine.snooze(option); });
+    }
+    m_snooze->setMenu(snoozeMenu);
+    snoozeRow->addWidget(m_snooze);
+    card->addLayout(snoozeRow);
+    middle->addWidget(m_card);
+
+    m_transition = new ScaleFadeTransition(m_middle);
+    layout->addWidget(m_middle);
+}
+
+void MenuContentView::buildFooter(QBoxLayout *layout)
+{
+    auto *footer = new QHBoxLayout;
+    footer->setSpacing(14);
+    const QColor dim = look::secondary(palette());
+    const auto iconButton = [&](const QString &symbolName, const QString &name) {
+        auto *button = new QToolButton(this);
+        button->setAutoRaise(true);
+        button->setIcon(QIcon(look::symbol(symbolName, 16, dim)));
+        button->setIconSize(QSize(16, 16));
+        button->setToolTip(name);
+        // A tooltip is not an accessible name.
+        button->setAccessibleName(name);
+        button->setFocusPolicy(Qt::StrongFocus);
+        footer->addWidget(button);
+        return button;
+    };
+    m_settingsButton = iconButton(QStringLiteral("gearshape"), tr("Settings"));
+    connect(m_settingsButton, &QToolButton::clicked, this, [this] {
+        if (m_onOpenSettings) {
+            m_onOpenSettings();
+        }
+    });
+    m_statsButton = iconButton(QStringLiteral("chart.bar"), tr("Statistics"));
+    connect(m_statsButton, &QToolButton::clicked, this, [this] {
+        if (m_onOpenStats) {
+            m_onOpenStats();
+        }
+    });
+    footer->addStretch(1);
+    m_moreButton = iconButton(QStringLiteral("ellipsis.circle"), tr("More"));
+    m_moreButton->setPopupMode(QToolButton::InstantPopup);
+    // The menu arrow would make the icon button look like a drop-down field.
+    m_moreButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    auto *more = new QMenu(m_moreButton);
+    more->addAction(tr("Test alert"), this, [this] { m_engine.handleAgentStart(); });
+    more->addSeparator();
+    more->addAction(tr("Quit Brisklet"), this, [] { QCoreApplication::quit(); });
+    m_moreButton->setMenu(more);
+    layout->addLayout(footer);
+}
+
+void MenuContentView::addMessageRow(QWidget *row)
+{
+    row->setParent(this);
+    m_messages->addWidget(row);
+    emit contentSizeChanged();
+}
+
+QWidget *MenuContentView::initialFocusWidget() const
+{
+    return m_card->isVisibleTo(this) ? static_cast<QWidget *>(m_done)
+                                     : static_cast<QWidget *>(m_switch);
+}
+
+void MenuContentView::scheduleRefresh()
+{
+    // Several changes of one operation (phase, activity, state) make one redraw, after all of
+    // them have taken effect.
+    if (m_refreshQueued) {
+        return;
+    }
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(
+        this, [this] { refresh(); }, Qt::QueuedConnection);
+}
+
+void MenuContentView::setGlobalEnabled(bool enabled)
+{
+    if (m_store.state().settings.globalEnabled == enabled) {
+        return;
+    }
+    m_store.update([enabled](AppState &state) { state.settings.globalEnabled = enabled; });
+    m_store.save();
+}
+
+void MenuContentView::refresh()
+{
+    m_refreshQueued = false;
+    const AppState &state = m_store.state();
+    const TriggerEngine::Phase phase = m_engine.phase();
+    const std::optional<Exercise> &pending = m_engine.pendingExercise();
+
+    // Header.
+    const qint64 streak = state.streak.current;
+    m_streakBadge->setVisible(streak >= 1);
+    m_streakNumber->setText(QString::number(streak));
+    m_streakBadge->setToolTip(MenuContentPresenter::streakToolTip(streak));
+    m_streakBadge->setAccessibleName(MenuContentPresenter::streakToolTip(streak));
+    {
+        const QSignalBlocker blocker(m_switch);
+        m_switch->setChecked(state.settings.globalEnabled);
+    }
+
+    // Middle section.
+    const bool phaseChanged = m_shownPhase && *m_shownPhase != phase;
+    const bool animate = phaseChanged && isVisible();
+    QPixmap leaving;
+    if (animate) {
+        leaving = m_middle->grab();
+    }
+    const bool showsCard = MenuContentPresenter::showsPendingCard(phase, pending);
+    if (showsCard) {
+        m_cardName->setText(pending->name);
+        m_cardAmount->setText(pending->amountText());
+        const QString label = MenuContentPresenter::doneLabel(*pending);
+        m_done->setText(label);
+        m_done->setAccessibleName(label);
+    } else {
+        const MenuContentPresenter::StatusRow row = MenuContentPresenter::statusRow(
+            phase, state.settings.globalEnabled, m_engine.cooldownRemaining());
+        m_statusIcon->setPixmap(look::symbol(row.symbolName,
+                                             QFontMetrics(m_statusText->font()).height(),
+                                             look::secondary(palette())));
+        m_statusText->setText(row.text);
+        m_wakeUp->setVisible(row.showsWakeUp);
+    }
+    // Hide first, so that focus moves to the view that stays rather than out of the popover.
+    if (showsCard) {
+        m_statusRow->setVisible(false);
+        m_card->setVisible(true);
+    } else {
+        m_card->setVisible(false);
+        m_statusRow->setVisible(true);
+    }
+    if (phaseChanged && showsCard) {
+        look::bounce(m_cardIcon);
+    }
+    m_shownPhase = phase;
+
+    refreshGrid();
+
+    if (animate) {
+        m_middle->layout()->activate();
+        m_transition->play(leaving, showsCard ? *m_card : *m_statusRow);
+    }
+    emit contentSizeChanged();
+}
+
+void MenuContentView::refreshGrid()
+{
+    const QList<MenuContentPresenter::GridCell> cells =
+        MenuContentPresenter::gridCells(m_store.enabledExercises(), m_store.state().progress);
+    m_grid->setVisible(!cells.isEmpty());
+
+    QHash<QString, Cell> kept;
+    for (const MenuContentPresenter::GridCell &cell : cells) {
+        Cell widgets = m_cells.take(cell.exerciseId);
+        if (!widgets.widget) {
+            widgets.widget = new QWidget(m_grid);
+            auto *stack = new QVBoxLayout(widgets.widget);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->setSpacing(4);
+            widgets.ring = look::ring(widgets.widget);
+            auto *ringLayout = new QVBoxLayout(widgets.ring);
+            ringLayout->setContentsMargins(0, 0, 0, 0);
+            widgets.counter = new QLabel(widgets.ring);
+            widgets.counter->setAlignment(Qt::AlignCenter);
+            QFont counterFont = QGuiApplication::font();
+            counterFont.setPixelSize(8);
+            counterFont.setWeight(QFont::DemiBold);
+            widgets.counter->setFont(counterFont);
+            QPalette dimmed = widgets.counter->palette();
+            dimmed.setColor(QPalette::WindowText, look::secondary(palette()));
+            widgets.counter->setPalette(dimmed);
+            ringLayout->addWidget(widgets.counter);
+            stack->addWidget(widgets.ring, 0, Qt::AlignHCenter);
+            widgets.name = new QLabel(widgets.widget);
+            widgets.name->setFont(look::font(look::TextStyle::caption2));
+            widgets.name->setPalette(dimmed);
+            widgets.name->setAlignment(Qt::AlignHCenter);
+            widgets.name->setTextFormat(Qt::PlainText);
+            stack->addWidget(widgets.name, 0, Qt::AlignHCenter);
+        }
+        look::setRingFraction(widgets.ring, cell.fraction);
+        widgets.counter->setText(cell.counterText);
+        widgets.counter->setVisible(!cell.counterText.isEmpty());
+        // One line: a long name is cut with an ellipsis to the column's width.
+        const int columnWidth = (contentWidth - 28) / 4 - 4;
+        widgets.name->setText(
+            widgets.name->fontMetrics().elidedText(cell.name, Qt::ElideRight, columnWidth));
+        widgets.name->setToolTip(cell.name);
+        widgets.name->setAccessibleName(cell.name);
+        widgets.ring->setAccessibleName(
+            cell.name + QLatin1Char(' ') +
+            (cell.counterText.isEmpty() ? tr("goal reached") : cell.counterText));
+        kept.insert(cell.exerciseId, widgets);
+    }
+    // Activities no longer enabled.
+    for (const Cell &gone : std::as_const(m_cells)) {
+        delete gone.widget;
+    }
+    m_cells = kept;
+
+    // Lay the cells out in list order.
+    for (const Cell &widgets : std::as_const(m_cells)) {
+        m_gridLayout->removeWidget(widgets.widget);
+    }
+    for (qsizetype index = 0; index < cells.size(); ++index) {
+        m_gridLayout->addWidget(m_cells.value(cells.at(index).exerciseId).widget, int(index / 4),
+                                int(index % 4), Qt::AlignHCenter | Qt::AlignTop);
+    }
+}

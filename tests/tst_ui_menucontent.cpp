@@ -1,0 +1,340 @@
+#include "TrayFixture.h"
+#include "views/MenuContentPresenter.h"
+#include "views/MenuContentView.h"
+#include "views/ToggleSwitch.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+// The popover's content: what it shows as pure functions of the state (tables), and the view
+// driven by clicks, seeing the engine and the store change.
+
+using Phase = TriggerEngine::Phase;
+using Presenter = MenuContentPresenter;
+using StatusRow = Presenter::StatusRow;
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(StatusRow)
+
+class MenuContentTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void statusRow_data();
+    void statusRow();
+    void cooldownMinutes_data();
+    void cooldownMinutes();
+    void doneLabel_data();
+    void doneLabel();
+    void gridCells();
+    void streakToolTip();
+
+    void doneValidatesThePendingActivity();
+    void eachSnoozeItemSnoozesTheEngine_data();
+    void eachSnoozeItemSnoozesTheEngine();
+    void switchWritesTheStoreOnToggled();
+    void wakeUpEndsTheSnooze();
+    void footerCallsTheCallbacksAndTheEngine();
+    void redrawsAfterEveryChange();
+    void everyControlHasAName();
+
+private:
+    template <typename T> static T *find(MenuContentView &view, const QString &name);
+};
+
+void MenuContentTest::statusRow_data()
+{
+    QTest::addColumn<Phase>("phase");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<std::optional<double>>("cooldown");
+    QTest::addColumn<StatusRow>("row");
+
+    const std::optional<double> none;
+    const StatusRow paused{"moon.zzz", "Paused", true};
+    QTest::newRow("snoozed") << Phase::snoozed << true << none << paused;
+    QTest::newRow("snoozing outranks the switch") << Phase::snoozed << false << none << paused;
+    QTest::newRow("goals reached")
+        << Phase::autoOff << false << std::optional<double>(30)
+        << StatusRow{"checkmark.circle.fill", "Daily goals reached \U0001F389", false};
+    QTest::newRow("switch off, even in a cooldown")
+        << Phase::idle << false << std::optional<double>(300)
+        << StatusRow{"pause.circle", "Brisklet is disabled", false};
+    QTest::newRow("cooldown") << Phase::idle << true << std::optional<double>(300)
+                              << StatusRow{"hourglass", "Cooldown \u2014 next alert in ~6 min",
+                                           false};
+    QTest::newRow("waiting") << Phase::idle << true << none
+                             << StatusRow{"hourglass", "Waiting for an agent\u2026", false};
+    QTest::newRow("pending without an activity")
+        << Phase::pending << true << none
+        << StatusRow{"hourglass", "Waiting for an agent\u2026", false};
+}
+
+void MenuContentTest::statusRow()
+{
+    QFETCH(Phase, phase);
+    QFETCH(bool, enabled);
+    QFETCH(std::optional<double>, cooldown);
+    QFETCH(StatusRow, row);
+    const StatusRow actual = Presenter::statusRow(phase, enabled, cooldown);
+    QCOMPARE(actual.symbolName, row.symbolName);
+    QCOMPARE(actual.text, row.text);
+    QCOMPARE(actual.showsWakeUp, row.showsWakeUp);
+}
+
+void MenuContentTest::cooldownMinutes_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<qint64>("minutes");
+    QTest::newRow("0 s") << 0.0 << qint64(1);
+    QTest::newRow("30 s") << 30.0 << qint64(1);
+    QTest::newRow("59.9 s") << 59.9 << qint64(1);
+    QTest::newRow("60 s") << 60.0 << qint64(2);
+    QTest::newRow("exactly 5 min") << 300.0 << qint64(6);
+    QTest::newRow("599 s") << 599.0 << qint64(10);
+    QTest::newRow("negative") << -120.0 << qint64(1);
+}
+
+void MenuContentTest::cooldownMinutes()
+{
+    QFETCH(double, seconds);
+    QTEST(Presenter::cooldownMinutes(seconds), "minutes");
+}
+
+void MenuContentTest::doneLabel_data()
+{
+    QTest::addColumn<Exercise>("exercise");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("ten reps") << TrayFixture::activity("A", "Push-ups", 10, 40) << "done  +10";
+    QTest::newRow("a check") << TrayFixture::activity("C", "Water", 1, 1, Exercise::Kind::check)
+                             << "done  ";
+    QTest::newRow("seconds") << TrayFixture::activity("P", "Plank", 30, 120,
+                                                      Exercise::Kind::duration)
+                             << "done  +30s";
+}
+
+void MenuContentTest::doneLabel()
+{
+    QFETCH(Exercise, exercise);
+    QFETCH(QString, label);
+    QCOMPARE(Presenter::doneLabel(exercise), label);
+    QVERIFY(label.startsWith("done"));
+}
+
+void MenuContentTest::gridCells()
+{
+    DailyProgress progress;
+    progress.completed = {{"A", 3}, {"B", 50}, {"Z", 1}};
+    const QList<Exercise> enabled{TrayFixture::activity("A", "Push-ups", 10, 40),
+                                  TrayFixture::activity("B", "Squats", 10, 40),
+                                  TrayFixture::activity("C", "Zero goal", 1, 0),
+                                  TrayFixture::activity("D", "Untouched", 5, 20)};
+    const QList<Presenter::GridCell> cells = Presenter::gridCells(enabled, progress);
+    QCOMPARE(cells.size(), 4);
+    QCOMPARE(cells[0], (Presenter::GridCell{"A", "Push-ups", 0.075, "3/40"}));
+    // Above the goal: the ring gets 1.25 and no counter is shown.
+    QCOMPARE(cells[1], (Presenter::GridCell{"B", "Squats", 1.25, ""}));
+    QCOMPARE(cells[2], (Presenter::GridCell{"C", "Zero goal", 0.0, ""}));
+    QCOMPARE(cells[3], (Presenter::GridCell{"D", "Untouched", 0.0, "0/20"}));
+    QVERIFY(Presenter::gridCells({}, progress).isEmpty());
+}
+
+void MenuContentTest::streakToolTip()
+{
+    QCOMPARE(Presenter::streakToolTip(1),
+             QStringLiteral("Current streak: 1 day(s) with all goals met"));
+}
+
+template <typename T> T *MenuContentTest::find(MenuContentView &view, const QString &name)
+{
+    for (T *widget : view.findChildren<T *>()) {
+        if (widget->accessibleName() == name || widget->text() == name) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+void MenuContentTest::doneValidatesThePendingActivity()
+{
+    TrayFixture f;
+    f.setCompleted("A", 3);
+    MenuContentView view(f.store, *f.engine, *f.feedback, {}, {});
+    view.show();
+    f.engine->handleAgentStart();
+    QCOMPARE(f.engine->phase(), Phase::pending);
+    QPushButton *done = nullptr;
+    QTRY_VERIFY((done = find<QPushButton>(view, "done  +10")) && done->isVisible());
+    QCOMPARE(view.initialFocusWidget(), done);
+
+    const qint64 trigger = f.feedback->confettiTrigger();
+    QTest::mouseClick(done, Qt::LeftButton);
+    QCOMPARE(f.store.state().progress.amountFor("A"), 13);
+    QCOMPARE(f.engine->phase(), Phase::idle);
+    QCOMPARE(f.feedback->confettiTrigger(), trigger + 1);
+    // The card gives way to the status row.
+    QTRY_VERIFY(!done->isVisible());
+}
+
+void MenuContentTest::eachSnoozeItemSnoozesTheEngine_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<qint64>("seconds");
+    QTest::newRow("30 minutes") << 0 << qint64(30 * 60);
+    QTest::newRow("1 hour") << 1 << qint64(3600);
+    // The fixture's clock stands at noon UTC; the next day begins at midnight.
+    QTest::newRow("Until tomorrow") << 2 << qint64(12 * 3600);
+}
+
+void MenuContentTest::eachSnoozeItemSnoozesTheEngine()
+{
+    QFETCH(int, item);
+    QFETCH(qint64, seconds);
+    TrayFixture f;
+    MenuContentView view(f.store, *f.engine, *f.feedback, {}, {});
+    view.show();
+    f.engine->handleAgentStart();
+    QToolButton *snooze = nullptr;
+    QTRY_VERIFY((snooze = find<QToolButton>(view, "Snooze")) && snooze->isVisible());
+    const QList<QAction *> items = snooze->menu()->actions();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items[0]->text(), QStringLiteral("30 minutes"));
+    QCOMPARE(items[1]->text(), QStringLiteral("1 hour"));
+    QCOMPARE(items[2]->text(), QStringLiteral("Until tomorrow"));
+
+    items[item]->trigger();
+    QCOMPARE(f.engine->phase(), Phase::snoozed);
+    QCOMPARE(f.engine->pendingExercise(), std::nullopt);
+    QCOMPARE(f.store.state().settings.snoozeUntil, f.clock.now().addSecs(seconds));
+    QPushButton *wakeUp = nullptr;
+    QTRY_VERIFY((wakeUp = find<QPushButton>(view, "Wake up")) && wakeUp->isVisible());
+}
+
+void MenuContentTest::switchWritesTheStoreOnToggled()
+{
+    TrayFixture f;
+    MenuContentView view(f.store, *f.engine, *f.feedback, {}, {});
+    view.show();
+    auto *toggle = view.findChild<ToggleSwitch *>();
+    QVERIFY(toggle);
+    QCOMPARE(toggle->accessibleName(), QStringLiteral("Brisklet enabled"));
+    QVERIFY(toggle->isChecked());
+    QCOMPARE(view.initialFocusWidget(), toggle);
+
+    // A screen reader's Toggle action: toggled without a click.
+    toggle->toggle();
+    QCOMPARE(f.store.state().settings.globalEnabled, false);
+    // Saved: a store read back from the folder has the switch off.
+    Store reread(f.dir.path(), f.clock, f.formatter);
+    QCOMPARE(reread.state().settings.globalEnabled, false);
+    QTRY_VERIFY(find<QLabel>(view, "Brisklet is disabled"));
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(f.store.state().settings.globalEnabled, true);
+    // The switch follows the store when something else changes it.
+    f.store.update([](AppState &s) { s.settings.globalEnabled = false; });
+    QTRY_VERIFY(!toggle->isChecked());
+}
+
+void MenuContentTest::wakeUpEndsTheSnooze()
+{
+    TrayFixture f;
+    MenuContentView view(f.store, *f.engine, *f.feedback, {}, {});
+    view.show();
+    f.engine->snooze(SnoozeOption::oneHour);
+    QPushButton *wakeUp = nullptr;
+    QTRY_VERIFY((wakeUp = find<QPushButton>(view, "Wake up")) && wakeUp->isVisible());
+    QVERIFY(find<QLabel>(view, "Paused"));
+    QTest::mouseClick(wakeUp, Qt::LeftButton);
+    QCOMPARE(f.engine->phase(), Phase::idle);
+    QCOMPARE(f.store.state().settings.snoozeUntil, std::nullopt);
+    QTRY_VERIFY(!wakeUp->isVisible());
+    QVERIFY(find<QLabel>(view, "Waiting for an agent\u2026"));
+}
+
+void MenuContentTest::footerCallsTheCallbacksAndTheEngine()
+{
+    TrayFixture f;
+    QStringList calls;
+    MenuContentView view(
+        f.store, *f.engine, *f.feedback, [&] { calls << "settings"; }, [&] { calls << "stats"; });
+    view.show();
+    QTest::mouseClick(find<QToolButton>(view, "Settings"), Qt::LeftButton);
+    QTest::mouseClick(find<QToolButton>(view, "Statistics"), Qt::LeftButton);
+    QCOMPARE(calls, (QStringList{"settings", "stats"}));
+
+    QToolButton *more = find<QToolButton>(view, "More");
+    QVERIFY(more && more->menu());
+    const QList<QAction *> items = more->menu()->actions();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items[0]->text(), QStringLiteral("Test alert"));
+    QVERIFY(items[1]->isSeparator());
+    QCOMPARE(items[2]->text(), QStringLiteral("Quit Brisklet"));
+    items[0]->trigger();
+    QCOMPARE(f.engine->phase(), Phase::pending);
+}
+
+void MenuContentTest::redrawsAfterEveryChange()
+{
+    TrayFixture f;
+    f.setCompleted("A", 3);
+    MenuContentView view(f.store, *f.engine, *f.feedback, {}, {});
+    view.show();
+    // The grid: one cell per enabled activity with its counter; the streak badge is hidden at 0.
+    QVERIFY(find<QLabel>(view, "3/40"));
+    QVERIFY(find<QLabel>(view, "0/20"));
+    QWidget *badge = view.findChild<QWidget *>("streakBadge");
+    QVERIFY(badge && !badge->isVisible());
+
+    f.store.update([](AppState &s) {
+        s.streak.current = 4;
+        s.progress.completed["A"] = 40;
+    });
+    QTRY_VERIFY(badge->isVisible());
+    QCOMPARE(badge->toolTip(), QStringLiteral("Current streak: 4 day(s) with all goals met"));
+    QVERIFY(find<QLabel>(view, "4"));
+    // A reached goal shows the ring alone.
+    QVERIFY(!find<QLabel>(view, "40/40"));
+    QVERIFY(!find<QLabel>(view, "3/40") || !find<QLabel>(view, "3/40")->isVisible());
+
+    // No enabled activity: no grid (its counters are gone with it).
+    f.store.update([](AppState &s) {
+        for (Exercise &exercise : s.exercises) {
+            exercise.enabled = false;
+        }
+    });
+    QTRY_VERIFY(!find<QLabel>(view, "0/20"));
+
+    // The cooldown minutes follow the engine's tick.
+    f.store.update([](AppState &s) {
+        s.exercises[0].enabled = true;
+        s.progress.completed["A"] = 0;
+        s.settings.cooldownMinutes = 10;
+    });
+    f.engine->handleAgentStart();
+    f.engine->validate();
+    QTRY_VERIFY(find<QLabel>(view, "Cooldown \u2014 next alert in ~11 min"));
+    f.clock.advance(5 * 60);
+    f.engine->tick();
+    QTRY_VERIFY(find<QLabel>(view, "Cooldown \u2014 next alert in ~6 min"));
+}
+
+void MenuContentTest::everyControlHasAName()
+{
+    TrayFixture f;
+    MenuContentView view(f.store, *f.engine, *f.feedback, {}, {});
+    view.show();
+    f.engine->handleAgentStart();
+    QTRY_VERIFY(find<QPushButton>(view, "done  +10"));
+    for (QAbstractButton *button : view.findChildren<QAbstractButton *>()) {
+        const QString name =
+            button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
+        QVERIFY2(!name.trimmed().isEmpty(), button->metaObject()->className());
+    }
+}
+
+QTEST_MAIN(MenuContentTest)
+#include "tst_ui_menucontent.moc"

@@ -1,0 +1,291 @@
+#include "TrayFixture.h"
+#include "app/MenuPopover.h"
+#include "app/StatusItemController.h"
+#include "views/MenuContentView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+// The controller on the offscreen platform: the icon and the pulse follow the engine and the
+// store, identical frames are not handed to the tray again, the menu holds the popover's ways
+// in, and the popover opens, closes and hands over to the callbacks.
+
+using Phase = TriggerEngine::Phase;
+
+namespace {
+
+struct Controller
+{
+    explicit Controller(TrayFixture &f)
+        : controller(
+              f.store, *f.engine, *f.feedback, [this] { calls << "settings"; },
+              [this] { calls << "stats"; }, nullptr, [this] { return now; })
+    {}
+
+    QAction *action(const QString &text)
+    {
+        for (QAction *action : controller.menu().actions()) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+    QStringList visibleTexts()
+    {
+        QStringList texts;
+        for (QAction *action : controller.menu().actions()) {
+            if (action->isVisible()) {
+                texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
+            }
+        }
+        return texts;
+    }
+
+    qint64 now = 0;
+    QStringList calls;
+    StatusItemController controller;
+};
+
+} // namespace
+
+class StatusItemTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void iconFollowsTheEngineAndTheStore();
+    void pulseRunsOnlyWhilePendingAndIsNotRestarted();
+    void identicalFramesAreNotSentAgain();
+    void menuFollowsThePhase();
+    void menuActionsReachTheEngineAndTheStore();
+    void addedActionsGoAboveQuit();
+    void popoverTogglesAndIgnoresTheClickThatClosedIt();
+    void settingsClosesThePopoverFirst();
+};
+
+void StatusItemTest::iconFollowsTheEngineAndTheStore()
+{
+    TrayFixture f;
+    f.setCompleted("A", 3);
+    Controller c(f);
+    StatusItemController &item = c.controller;
+    QCOMPARE(item.icon().kind, StatusIcon::Kind::idle);
+    QVERIFY(!item.trayIcon().icon().isNull());
+    QCOMPARE(item.trayIcon().toolTip(), QStringLiteral("Brisklet"));
+
+    // The switch turned off while idle: the pause icon at once, though the phase stays idle.
+    f.store.update([](AppState &s) { s.settings.globalEnabled = false; });
+    QTRY_COMPARE(item.icon().kind, StatusIcon::Kind::disabled);
+    QCOMPARE(f.engine->phase(), Phase::idle);
+    f.store.update([](AppState &s) { s.settings.globalEnabled = true; });
+
+    f.engine->handleAgentStart();
+    QTRY_COMPARE(item.icon().kind, StatusIcon::Kind::pending);
+    QCOMPARE(item.icon().title(), QStringLiteral(" 3/40"));
+    QCOMPARE(item.trayIcon().toolTip(), QStringLiteral("Push-ups 3/40"));
+
+    f.engine->validate();
+    QTRY_COMPARE(item.icon().kind, StatusIcon::Kind::idle);
+    QCOMPARE(item.icon().title(), QString());
+    QCOMPARE(item.pulse().opacity(), 1.0);
+}
+
+void StatusItemTest::pulseRunsOnlyWhilePendingAndIsNotRestarted()
+{
+    TrayFixture f;
+    Controller c(f);
+    StatusItemController &item = c.controller;
+    QVERIFY(!item.pulse().isTimerActive());
+
+    f.engine->handleAgentStart();
+    QTRY_VERIFY(item.pulse().isRunning());
+    QVERIFY(item.pulse().isTimerActive());
+    c.now = 700;
+    const_cast<TrayPulse &>(item.pulse()).advance();
+    QCOMPARE(item.pulse().opacity(), 0.35);
+    // Redraws while pending (the store changes, a tick) keep the cycle where it is.
+    f.setCompleted("B", 5);
+    QCoreApplication::processEvents();
+    item.updateIcon();
+    QCOMPARE(item.pulse().opacity(), 0.35);
+
+    f.engine->snooze(SnoozeOption::thirtyMinutes);
+    QTRY_COMPARE(item.icon().kind, StatusIcon::Kind::snoozed);
+    QVERIFY(!item.pulse().isRunning() && !item.pulse().isTimerActive());
+    QCOMPARE(item.pulse().opacity(), 1.0);
+}
+
+void StatusItemTest::identicalFramesAreNotSentAgain()
+{
+    TrayFixture f;
+    Controller c(f);
+    StatusItemController &item = c.controller;
+    const int initial = item.iconUpdateCount();
+    QCOMPARE(initial, 1);
+    // A change that leaves the icon as it is (another activity's progress while idle).
+    f.setCompleted("B", 5);
+    QCoreApplication::processEvents();
+    item.updateIcon();
+    QCOMPARE(item.iconUpdateCount(), initial);
+
+    f.engine->handleAgentStart();
+    QTRY_COMPARE(item.icon().kind, StatusIcon::Kind::pending);
+    const int pending = item.iconUpdateCount();
+    QCOMPARE(pending, initial + 1);
+    // Pulse frames: one image per changed opacity, none for a tick that lands on the same one.
+    auto &pulse = const_cast<TrayPulse &>(item.pulse());
+    c.now = 350;
+    pulse.advance();
+    QCOMPARE(item.iconUpdateCount(), pending + 1);
+    pulse.advance();
+    QCOMPARE(item.iconUpdateCount(), pending + 1);
+    // The count is in the image: a different count is a different frame.
+    const QImage before = item.iconImage();
+    f.setCompleted("A", 7);
+    QTRY_COMPARE(item.iconUpdateCount(), pending + 2);
+    QVERIFY(item.iconImage() != before);
+}
+
+void StatusItemTest::menuFollowsThePhase()
+{
+    TrayFixture f;
+    f.setCompleted("A", 3);
+    Controller c(f);
+    const QStringList common{"Settings", "Statistics", "Test alert", "--", "Quit Brisklet"};
+    QCOMPARE(c.visibleTexts(),
+             QStringList({"Open Brisklet", "--", "Brisklet enabled", "--"}) + common);
+
+    f.engine->handleAgentStart();
+    QTRY_COMPARE(c.visibleTexts(), QStringList({"Open Brisklet", "--", "Push-ups 3/40", "done  +10",
+                                                "Snooze", "Brisklet enabled", "--"}) +
+                                       common);
+    QMenu *snooze = c.action("Snooze")->menu();
+    QCOMPARE(snooze->actions().size(), 3);
+    QCOMPARE(snooze->actions()[0]->text(), QStringLiteral("30 minutes"));
+    QCOMPARE(snooze->actions()[1]->text(), QStringLiteral("1 hour"));
+    QCOMPARE(snooze->actions()[2]->text(), QStringLiteral("Until tomorrow"));
+
+    f.engine->snooze(SnoozeOption::oneHour);
+    QTRY_COMPARE(c.visibleTexts(),
+                 QStringList({"Open Brisklet", "--", "Wake up", "Brisklet enabled", "--"}) +
+                     common);
+}
+
+void StatusItemTest::menuActionsReachTheEngineAndTheStore()
+{
+    TrayFixture f;
+    Controller c(f);
+    // The menu's actions stay the same objects through every change (the host keeps their ids).
+    const QList<QAction *> actions = c.controller.menu().actions();
+
+    c.action("Test alert")->trigger();
+    QCOMPARE(f.engine->phase(), Phase::pending);
+    QTRY_VERIFY(c.action("done  +10"));
+    c.action("done  +10")->trigger();
+    QCOMPARE(f.store.state().progress.amountFor("A"), 10);
+
+    f.engine->handleAgentStart();
+    QTRY_VERIFY(c.action("Snooze")->isVisible());
+    c.action("Snooze")->menu()->actions()[2]->trigger();
+    QCOMPARE(f.engine->phase(), Phase::snoozed);
+    QTRY_VERIFY(c.action("Wake up")->isVisible());
+    c.action("Wake up")->trigger();
+    QCOMPARE(f.engine->phase(), Phase::idle);
+
+    QAction *enabled = c.action("Brisklet enabled");
+    QVERIFY(enabled->isChecked());
+    enabled->trigger();
+    QCOMPARE(f.store.state().settings.globalEnabled, false);
+    QTRY_COMPARE(c.controller.icon().kind, StatusIcon::Kind::disabled);
+    f.store.update([](AppState &s) { s.settings.globalEnabled = true; });
+    QTRY_VERIFY(enabled->isChecked());
+
+    c.action("Statistics")->trigger();
+    c.action("Settings")->trigger();
+    QCOMPARE(c.calls, (QStringList{"stats", "settings"}));
+    QCOMPARE(c.controller.menu().actions(), actions);
+}
+
+void StatusItemTest::addedActionsGoAboveQuit()
+{
+    TrayFixture f;
+    Controller c(f);
+    QAction reconnect(QStringLiteral("Reconnect agents"));
+    c.controller.addMenuAction(&reconnect);
+    const QStringList texts = c.visibleTexts();
+    QCOMPARE(texts.mid(texts.size() - 4),
+             (QStringList{"Test alert", "Reconnect agents", "--", "Quit Brisklet"}));
+}
+
+void StatusItemTest::popoverTogglesAndIgnoresTheClickThatClosedIt()
+{
+    TrayFixture f;
+    Controller c(f);
+    StatusItemController &item = c.controller;
+    QVERIFY(!item.popover());
+
+    item.togglePopover();
+    QVERIFY(item.isPopoverShown());
+    QCOMPARE(item.popover()->windowFlags() & Qt::WindowType_Mask, Qt::Popup);
+    QVERIFY(item.popover()->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(item.popover()->width(), MenuContentView::contentWidth + 2);
+    QCOMPARE(item.content()->width(), MenuContentView::contentWidth);
+    // The switch has the keyboard at once.
+    QTRY_COMPARE(QApplication::focusWidget(), item.content()->initialFocusWidget());
+
+    // Clicking the icon again closes it.
+    item.togglePopover();
+    QVERIFY(!item.isPopoverShown());
+
+    // A press elsewhere closed it (here: Esc); the click on the icon that comes right after is
+    // the same gesture and does not open it again, a later one does.
+    c.now = 10000;
+    item.togglePopover();
+    QVERIFY(item.isPopoverShown());
+    QTest::keyClick(item.popover(), Qt::Key_Escape);
+    QVERIFY(!item.isPopoverShown());
+    c.now += 100;
+    item.togglePopover();
+    QVERIFY(!item.isPopoverShown());
+    c.now += StatusItemController::reopenGuardMs;
+    item.togglePopover();
+    QVERIFY(item.isPopoverShown());
+
+    // "Open Brisklet" (and a second start) opens it, never closes it.
+    item.showPopover();
+    QVERIFY(item.isPopoverShown());
+    item.closePopover();
+    c.now += 1000;
+    item.showPopover();
+    QVERIFY(item.isPopoverShown());
+    // No tray geometry and no click: the top-right corner of the screen.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(item.popover()->geometry().right(), area.right() - 6);
+    QCOMPARE(item.popover()->geometry().top(), area.top() + 6);
+}
+
+void StatusItemTest::settingsClosesThePopoverFirst()
+{
+    TrayFixture f;
+    std::optional<bool> shownWhenCalled;
+    std::unique_ptr<StatusItemController> item;
+    item = std::make_unique<StatusItemController>(
+        f.store, *f.engine, *f.feedback, [&] { shownWhenCalled = item->isPopoverShown(); }, [] {});
+    item->showPopover();
+    QToolButton *settings = nullptr;
+    for (QToolButton *button : item->content()->findChildren<QToolButton *>()) {
+        if (button->accessibleName() == QStringLiteral("Settings")) {
+            settings = button;
+        }
+    }
+    QVERIFY(settings);
+    QTest::mouseClick(settings, Qt::LeftButton);
+    QCOMPARE(shownWhenCalled, std::optional<bool>(false));
+}
+
+QTEST_MAIN(StatusItemTest)
+#include "tst_ui_statusitem.moc"
