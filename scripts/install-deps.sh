@@ -11,6 +11,7 @@ packages=(
     xvfb xauth openbox
     desktop-file-utils
     libtomlplusplus-dev
+    dbus-daemon
 )
 # The real-agent test installs the agents' CLIs with npm; a machine that has Node.js from
 # elsewhere (with its own npm) keeps it.
