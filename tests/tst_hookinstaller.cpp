@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "FullDisk.h"
 #include "agents/CodexTrust.h"
 #include "agents/HookInstaller.h"
@@ -28,20 +29,6 @@ const QFile::Permissions mode600 =
 const QFile::Permissions mode755 =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
     QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 QJsonObject parseObject(const QByteArray &bytes)
 {

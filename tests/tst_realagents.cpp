@@ -1,0 +1,602 @@
+#include "FileBytes.h"
+#include "LoopbackClient.h"
+#include "agents/HookInstaller.h"
+#include "model/AppState.h"
+#include "model/DayFormatter.h"
+#include "model/Store.h"
+#include "model/SystemClock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <optional>
+#include <unistd.h>
+
+// The hooks as a new user sets them up, with the real Claude Code and Codex CLIs from npm, each
+// running one turn non-interactively against a stand-in model server on 127.0.0.1, and the real
+// application receiving what the hooks send.
+
+namespace {
+
+const QString claudePackage = QStringLiteral("@anthropic-ai/claude-code@2.1.351");
+const QString codexPackage = QStringLiteral("@openai/codex@0.177.3");
+constexpr int npmTimeoutMs = 420000;
+constexpr int agentTimeoutMs = 120000;
+constexpr int launchTimeoutMs = 30000;
+constexpr int rpcTimeoutMs = 30000;
+
+QString agentsCache()
+{
+    const QString overridden = qEnvironmentVariable("BRISKLET_AGENTS_CACHE");
+    return overridden.isEmpty() ? QStringLiteral(BRISKLET_AGENTS_CACHE) : overridden;
+}
+
+/// Runs a program in a session of its own and waits; whatever it leaves running is ended with it.
+struct Run
+{
+    int exitCode = -1;
+    bool finished = false;
+    QByteArray output;
+};
+
+Run runProgram(const QString &program, const QStringList &arguments,
+               const QProcessEnvironment &environment, const QString &workingDirectory,
+               int timeoutMs)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingDirectory);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setChildProcessModifier([] { ::setsid(); });
+    process.start();
+    Run run;
+    if (!process.waitForStarted(launchTimeoutMs)) {
+        run.output = process.errorString().toUtf8();
+        return run;
+    }
+    const qint64 group = process.processId();
+    run.finished = process.waitForFinished(timeoutMs);
+    ::kill(pid_t(-group), SIGKILL); // helpers it left behind, hooks included
+    if (!run.finished) {
+        process.waitForFinished(10000);
+    }
+    run.output = process.readAll();
+    run.exitCode =
+        run.finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return run;
+}
+
+/// Ends a helper that serves until its standard input closes; kills it if it does not go.
+void endByClosingInput(QProcess &process)
+{
+    process.closeWriteChannel();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+/// A home, data folder and working folder for one new user, inside the build tree: Codex
+/// refuses to set up its helpers under the system's temporary folder.
+struct Sandbox
+{
+    QTemporaryDir root{QStringLiteral(BRISKLET_BINARY_DIR "/realagents-XXXXXX")};
+
+    QString home() const { return root.filePath(QStringLiteral("home")); }
+    QString dataHome() const { return home() + QStringLiteral("/.local/share"); }
+    QString appFolder() const { return dataHome() + QStringLiteral("/Brisklet"); }
+    QString work() const { return root.filePath(QStringLiteral("work")); }
+    QString runtime() const { return root.filePath(QStringLiteral("runtime")); }
+
+    bool prepare() const
+    {
+        return root.isValid() && QDir().mkpath(dataHome()) && QDir().mkpath(work()) &&
+               QDir().mkpath(runtime()) &&
+               QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
+    }
+
+    /// What a program of this user sees: the machine's PATH and locale, the sandbox's folders.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env;
+        const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"PATH", "LANG", "LC_ALL", "TZ"}) {
+            if (system.contains(QString::fromLatin1(name))) {
+                env.insert(QString::fromLatin1(name), system.value(QString::fromLatin1(name)));
+            }
+        }
+        env.insert(QStringLiteral("HOME"), home());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home() + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        return env;
+    }
+};
+
+/// The stand-in model server: answers every turn with one short text and logs each request.
+class FakeModel
+{
+public:
+    explicit FakeModel(const QString &logPath) : m_logPath(logPath)
+    {
+        m_process.setProgram(QStringLiteral("python3"));
+        m_process.setArguments({QStringLiteral(BRISKLET_FAKE_MODEL), logPath});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+    ~FakeModel() { endByClosingInput(m_process); }
+
+    bool start()
+    {
+        m_process.start();
+        if (!m_process.waitForStarted(launchTimeoutMs)) {
+            return false;
+        }
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(launchTimeoutMs)) {
+        }
+        m_port = m_process.readLine().trimmed().toInt();
+        return m_port > 0;
+    }
+    int port() const { return m_port; }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QByteArray requests() const { return readBytes(m_logPath); }
+
+private:
+    QString m_logPath;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+/// The application itself, started on a state that uses a port nobody else has.
+class Brisklet
+{
+public:
+    explicit Brisklet(const Sandbox &sandbox)
+    {
+        QProcessEnvironment env = sandbox.environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProgram(QStringLiteral(BRISKLET_EXECUTABLE));
+        m_process.setProcessEnvironment(env);
+        m_process.setWorkingDirectory(sandbox.home());
+        m_process.setStandardInputFile(QProcess::nullDevice());
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+    }
+    ~Brisklet()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(10000)) {
+                m_process.kill();
+                m_process.waitForFinished(10000);
+            }
+        }
+    }
+
+    bool start(const Sandbox &sandbox)
+    {
+        const SystemClock clock;
+        AppState state =
+            Store::defaultState(clock, DayFormatter(QTimeZone(QByteArrayLiteral("UTC"))));
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        state.settings.serverPort = probe.serverPort();
+        probe.close();
+        m_port = state.settings.serverPort;
+        m_token = state.settings.serverToken;
+        if (!writeBytes(sandbox.appFolder() + QStringLiteral("/state.json"), state.encode())) {
+            return false;
+        }
+        m_process.start();
+        return m_process.waitForStarted(launchTimeoutMs);
+    }
+
+    bool answersHealth() const
+    {
+        return loopback::exchange(quint16(m_port), loopback::healthRequest,
+                                  std::chrono::seconds(5)) == loopback::answerBytes("200 OK", "ok");
+    }
+
+    /// The events the application logged, in order ("start", "stop").
+    QStringList events()
+    {
+        m_stderr += m_process.readAllStandardError();
+        QStringList events;
+        static const QRegularExpression line(
+            QStringLiteral("Brisklet: received agent event '(\\w+)' on port (\\d+)"));
+        auto it = line.globalMatch(QString::fromUtf8(m_stderr));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.captured(2).toLongLong() == m_port) {
+                events.append(match.captured(1));
+            }
+        }
+        return events;
+    }
+
+    qint64 port() const { return m_port; }
+    QString token() const { return m_token; }
+
+private:
+    QProcess m_process;
+    QByteArray m_stderr;
+    qint64 m_port = 0;
+    QString m_token;
+};
+
+/// Codex's own app-server, asked what it knows of the user's hooks; "trust" writes the same
+/// name and fingerprint into config.toml as Codex's review dialog does when the user trusts.
+class CodexAppServer
+{
+public:
+    CodexAppServer(const QString &codex, const QProcessEnvironment &environment,
+                   const QString &workingDirectory)
+    {
+        m_process.setProgram(codex);
+        m_process.setArguments({QStringLiteral("app-server")});
+        m_process.setProcessEnvironment(environment);
+        m_process.setWorkingDirectory(workingDirectory);
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+    }
+    ~CodexAppServer() { endByClosingInput(m_process); }
+
+    bool start()
+    {
+        m_process.start();
+        if (!m_process.waitForStarted(launchTimeoutMs)) {
+            return false;
+        }
+        const QJsonObject clientInfo{{QStringLiteral("name"), QStringLiteral("brisklet-tests")},
+                                     {QStringLiteral("version"), QStringLiteral("1")}};
+        if (!call(QStringLiteral("initialize"), {{QStringLiteral("clientInfo"), clientInfo}})) {
+            return false;
+        }
+        send(QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                         {QStringLiteral("method"), QStringLiteral("initialized")}});
+        return true;
+    }
+
+    /// Every hook Codex found for `cwd`, as it lists them.
+    QJsonArray hooks(const QString &cwd)
+    {
+        const std::optional<QJsonObject> result =
+            call(QStringLiteral("hooks/list"), {{QStringLiteral("cwds"), QJsonArray{cwd}}});
+        if (!result) {
+            return {};
+        }
+        QJsonArray all;
+        for (const QJsonValue &entry : result->value(QStringLiteral("data")).toArray()) {
+            for (const QJsonValue &hook :
+                 entry.toObject().value(QStringLiteral("hooks")).toArray()) {
+                all.append(hook);
+            }
+        }
+        return all;
+    }
+
+    bool trust(const QString &key, const QString &hash)
+    {
+        const QJsonObject edit{
+            {QStringLiteral("keyPath"), QStringLiteral("hooks.state")},
+            {QStringLiteral("value"),
+             QJsonObject{{key, QJsonObject{{QStringLiteral("trusted_hash"), hash}}}}},
+            {QStringLiteral("mergeStrategy"), QStringLiteral("upsert")}};
+        return call(QStringLiteral("config/batchWrite"),
+                    {{QStringLiteral("edits"), QJsonArray{edit}}})
+            .has_value();
+    }
+
+private:
+    void send(const QJsonObject &message)
+    {
+        m_process.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+        m_process.waitForBytesWritten(rpcTimeoutMs);
+    }
+
+    std::optional<QJsonObject> call(const QString &method, const QJsonObject &params)
+    {
+        const int id = ++m_lastId;
+        send(QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                         {QStringLiteral("id"), id},
+                         {QStringLiteral("method"), method},
+                         {QStringLiteral("params"), params}});
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < rpcTimeoutMs) {
+            while (m_process.canReadLine()) {
+                const QJsonObject message = QJsonDocument::fromJson(m_process.readLine()).object();
+                if (message.value(QStringLiteral("id")).toInt() != id) {
+                    continue; // notifications
+                }
+                if (message.contains(QStringLiteral("error"))) {
+                    qWarning().noquote()
+                        << method << QJsonDocument(message).toJson(QJsonDocument::Compact);
+                    return std::nullopt;
+                }
+                return message.value(QStringLiteral("result")).toObject();
+            }
+            if (!m_process.waitForReadyRead(int(rpcTimeoutMs - timer.elapsed()))) {
+                break;
+            }
+        }
+        qWarning().noquote() << method << "got no answer from codex app-server";
+        return std::nullopt;
+    }
+
+    QProcess m_process;
+    int m_lastId = 0;
+};
+
+/// One user's sandbox with the model server and the application running in it.
+struct World
+{
+    Sandbox sandbox;
+    FakeModel model{sandbox.root.filePath(QStringLiteral("model.log"))};
+    Brisklet app{sandbox};
+
+    bool start()
+    {
+        if (!sandbox.prepare() || !model.start() || !app.start(sandbox)) {
+            return false;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        while (!app.answersHealth()) {
+            if (timer.elapsed() > launchTimeoutMs) {
+                return false;
+            }
+            QTest::qWait(50);
+        }
+        return true;
+    }
+};
+
+using Trust = HookInstaller::AgentStatus::Trust;
+
+Trust fromCodex(const QString &trustStatus)
+{
+    if (trustStatus == QLatin1String("trusted")) {
+        return Trust::trusted;
+    }
+    if (trustStatus == QLatin1String("modified")) {
+        return Trust::trustedForOlderCommand;
+    }
+    return trustStatus == QLatin1String("untrusted") ? Trust::untrusted : Trust::unknown;
+}
+
+} // namespace
+
+class RealAgentsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void claudeCode();
+    void codex();
+
+private:
+    /// Nothing of the hooks (their command, the token) reached the model.
+    static void verifyModelSawNoHook(const QByteArray &requests, const QString &token);
+
+    QString m_claude;
+    QString m_codex;
+};
+
+void RealAgentsTest::initTestCase()
+{
+    const QString cache = agentsCache();
+    const QString folder = cache + QLatin1Char('/') +
+                           QString(claudePackage + QLatin1Char('+') + codexPackage)
+                               .replace(QLatin1Char('/'), QLatin1Char('_'));
+    m_claude = folder + QStringLiteral("/node_modules/.bin/claude");
+    m_codex = folder + QStringLiteral("/node_modules/.bin/codex");
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+
+    if (!QFileInfo(m_claude).isExecutable() || !QFileInfo(m_codex).isExecutable()) {
+        // Into a folder of this run's own, then renamed into place whole: a run that was cut
+        // short never leaves a half-installed cache behind.
+        const QString partial = folder + QStringLiteral(".partial-") +
+                                QString::number(QCoreApplication::applicationPid());
+        QDir(partial).removeRecursively();
+        QVERIFY(QDir().mkpath(partial));
+        QProcessEnvironment npmEnvironment = system;
+        // npm's own download cache goes with the partial folder: the installed CLIs are what
+        // later runs reuse.
+        npmEnvironment.insert(QStringLiteral("npm_config_cache"),
+                              partial + QStringLiteral("/.npm-cache"));
+        npmEnvironment.insert(QStringLiteral("npm_config_update_notifier"),
+                              QStringLiteral("false"));
+        npmEnvironment.insert(QStringLiteral("npm_config_fetch_retries"), QStringLiteral("1"));
+        npmEnvironment.insert(QStringLiteral("npm_config_fetch_timeout"), QStringLiteral("60000"));
+        const Run npm = runProgram(QStringLiteral("npm"),
+                                   {QStringLiteral("install"), QStringLiteral("--prefix"), partial,
+                                    QStringLiteral("--no-audit"), QStringLiteral("--no-fund"),
+                                    QStringLiteral("--no-save"), QStringLiteral("--loglevel=error"),
+                                    claudePackage, codexPackage},
+                                   npmEnvironment, partial, npmTimeoutMs);
+        if (npm.exitCode != 0) {
+            QDir(partial).removeRecursively();
+            static const QRegularExpression unreachable(QStringLiteral(
+                "ENOTFOUND|EAI_AGAIN|ECONNREFUSED|ETIMEDOUT|ECONNRESET|ENETUNREACH|EHOSTUNREACH"));
+            const QRegularExpressionMatch match = unreachable.match(QString::fromUtf8(npm.output));
+            if (match.hasMatch()) {
+                QSKIP(qPrintable(QStringLiteral("the npm registry cannot be reached (%1): the "
+                                                "real agents were not tried")
+                                     .arg(match.captured())));
+            }
+            QFAIL(qPrintable(QStringLiteral("npm install failed:\n") +
+                             QString::fromUtf8(npm.output)));
+        }
+        QDir(partial + QStringLiteral("/.npm-cache")).removeRecursively();
+        if (!QDir().rename(partial, folder)) {
+            QDir(partial).removeRecursively(); // another run got there first
+        }
+    }
+    for (const QString &cli : {m_claude, m_codex}) {
+        const Run version = runProgram(cli, {QStringLiteral("--version")}, system, QDir::tempPath(),
+                                       agentTimeoutMs);
+        QVERIFY2(version.exitCode == 0, version.output.constData());
+        qInfo().noquote() << QFileInfo(cli).fileName() << version.output.trimmed();
+    }
+}
+
+void RealAgentsTest::verifyModelSawNoHook(const QByteArray &requests, const QString &token)
+{
+    QVERIFY2(!requests.isEmpty(), "the agent sent the model nothing");
+    QVERIFY2(!requests.contains(token.toUtf8()), "the token reached the model");
+    QVERIFY2(!requests.contains("brisklet-hook"), "the hook's command reached the model");
+    QVERIFY2(!requests.contains("BRISKLET_"), "the hook's variables reached the model");
+}
+
+void RealAgentsTest::claudeCode()
+{
+    World world;
+    QVERIFY(world.start());
+    const Sandbox &sandbox = world.sandbox;
+    FakeModel &model = world.model;
+    Brisklet &app = world.app;
+
+    QProcessEnvironment env = sandbox.environment();
+    env.insert(QStringLiteral("ANTHROPIC_BASE_URL"), model.baseUrl());
+    env.insert(QStringLiteral("ANTHROPIC_API_KEY"), QStringLiteral("sk-fake-key"));
+    env.insert(QStringLiteral("CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC"), QStringLiteral("1"));
+    env.insert(QStringLiteral("DISABLE_AUTOUPDATER"), QStringLiteral("1"));
+    const QStringList turn{QStringLiteral("-p"), QStringLiteral("Say done.")};
+
+    // The user's first run of Claude Code makes its folder, but no settings file in it.
+    const Run first = runProgram(m_claude, turn, env, sandbox.work(), agentTimeoutMs);
+    QVERIFY2(first.exitCode == 0, first.output.constData());
+    const HookInstaller installer(sandbox.home(), sandbox.appFolder());
+    QVERIFY(installer.isClaudeCodeDetected());
+    QVERIFY(!QFileInfo::exists(installer.claudeSettingsPath()));
+
+    const HookInstaller::Result installed = installer.install(app.port(), app.token());
+    QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join(u'\n')));
+    QVERIFY(installed.claudeUpdated);
+    QVERIFY(QFileInfo::exists(installer.claudeSettingsPath()));
+    QCOMPARE(app.events(), QStringList{});
+
+    const Run hooked = runProgram(m_claude, turn, env, sandbox.work(), agentTimeoutMs);
+    QVERIFY2(hooked.exitCode == 0, hooked.output.constData());
+    QVERIFY2(hooked.output.contains("Done."), hooked.output.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(app.events().size(), 2, launchTimeoutMs);
+    QCOMPARE(app.events(), QStringList({QStringLiteral("start"), QStringLiteral("stop")}));
+    verifyModelSawNoHook(model.requests(), app.token());
+}
+
+void RealAgentsTest::codex()
+{
+    World world;
+    QVERIFY(world.start());
+    const Sandbox &sandbox = world.sandbox;
+    FakeModel &model = world.model;
+    Brisklet &app = world.app;
+
+    // The user points Codex at a model provider of their own; that makes ~/.codex.
+    const HookInstaller installer(sandbox.home(), sandbox.appFolder());
+    QVERIFY(writeBytes(installer.codexConfigPath(), QStringLiteral("model = \"fake-model\"\n"
+                                                                   "model_provider = \"fake\"\n\n"
+                                                                   "[model_providers.fake]\n"
+                                                                   "name = \"Fake\"\n"
+                                                                   "base_url = \"%1/v1\"\n"
+                                                                   "wire_api = \"responses\"\n"
+                                                                   "env_key = \"FAKE_MODEL_KEY\"\n")
+                                                        .arg(model.baseUrl())
+                                                        .toUtf8()));
+    QProcessEnvironment env = sandbox.environment();
+    env.insert(QStringLiteral("FAKE_MODEL_KEY"), QStringLiteral("fake-key"));
+    const QStringList turn{QStringLiteral("exec"), QStringLiteral("--skip-git-repo-check"),
+                           QStringLiteral("Say done.")};
+
+    HookInstaller::Result installed = installer.install(app.port(), app.token());
+    QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join(u'\n')));
+    QVERIFY(installed.codexUpdated);
+    QVERIFY(installed.codexTrustRequired);
+
+    CodexAppServer codex(m_codex, env, sandbox.work());
+    QVERIFY(codex.start());
+    // Our entries as Codex lists them, with the trust it gives them, next to what status() says.
+    const auto compareWithCodex = [&](const QString &token, Trust expected) {
+        const HookInstaller::AgentStatus status = installer.status(app.port(), token).codex;
+        QCOMPARE(status.trust, expected);
+        QCOMPARE(status.entries.size(), 2);
+        QJsonArray ours;
+        for (const QJsonValue &hook : codex.hooks(sandbox.work())) {
+            if (hook.toObject()
+                    .value(QStringLiteral("command"))
+                    .toString()
+                    .contains(QStringLiteral("brisklet-hook.sh"))) {
+                ours.append(hook);
+            }
+        }
+        QCOMPARE(ours.size(), 2);
+        for (const QJsonValue &value : ours) {
+            const QJsonObject hook = value.toObject();
+            const auto entry =
+                std::find_if(status.entries.begin(), status.entries.end(), [&](const auto &e) {
+                    return e.key == hook.value(QStringLiteral("key")).toString();
+                });
+            QVERIFY2(entry != status.entries.end(),
+                     qPrintable(hook.value(QStringLiteral("key")).toString()));
+            QCOMPARE(entry->hash, hook.value(QStringLiteral("currentHash")).toString());
+            QCOMPARE(entry->trust, fromCodex(hook.value(QStringLiteral("trustStatus")).toString()));
+        }
+    };
+    compareWithCodex(app.token(), Trust::untrusted);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    // The user trusts both in Codex.
+    for (const HookInstaller::AgentStatus::EntryTrust &entry :
+         installer.status(app.port(), app.token()).codex.entries) {
+        QVERIFY(codex.trust(entry.key, entry.hash));
+    }
+    compareWithCodex(app.token(), Trust::trusted);
+    QVERIFY(!installer.install(app.port(), app.token()).codexTrustRequired);
+
+    // A hook of the user's own after ours: a reinstall keeps ours in its place, and its trust.
+    QJsonObject top = QJsonDocument::fromJson(readBytes(installer.codexHooksPath())).object();
+    QJsonObject hooks = top.value(QStringLiteral("hooks")).toObject();
+    for (const QString &key : {QStringLiteral("UserPromptSubmit"), QStringLiteral("Stop")}) {
+        QJsonArray entries = hooks.value(key).toArray();
+        entries.append(QJsonObject{
+            {QStringLiteral("hooks"),
+             QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("command")},
+                                    {QStringLiteral("command"), QStringLiteral("true")}}}}});
+        hooks.insert(key, entries);
+    }
+    top.insert(QStringLiteral("hooks"), hooks);
+    QVERIFY(writeBytes(installer.codexHooksPath(), QJsonDocument(top).toJson()));
+    installed = installer.install(app.port(), app.token());
+    QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join(u'\n')));
+    QVERIFY(!installed.codexTrustRequired);
+    compareWithCodex(app.token(), Trust::trusted);
+
+    const Run run = runProgram(m_codex, turn, env, sandbox.work(), agentTimeoutMs);
+    QVERIFY2(run.exitCode == 0, run.output.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(app.events().size(), 2, launchTimeoutMs);
+    QCOMPARE(app.events(), QStringList({QStringLiteral("start"), QStringLiteral("stop")}));
+    verifyModelSawNoHook(model.requests(), app.token());
+
+    // Another token changes the command: Codex holds the old trust and will not run it.
+    installed = installer.install(app.port(), QStringLiteral("another-token"));
+    QVERIFY(installed.codexTrustRequired);
+    compareWithCodex(QStringLiteral("another-token"), Trust::trustedForOlderCommand);
+}
+
+QTEST_GUILESS_MAIN(RealAgentsTest)
+#include "tst_realagents.moc"
