@@ -38,7 +38,7 @@ void AppDelegate::applicationDidFinishLaunching()
     }
     m_launched = true;
 
-    // 1. Menu-bar-only: no window of ours keeps the application alive or ends it when it
+    // 1. Tray-only: no window of ours keeps the application alive or ends it when it
     //    closes; it runs until the user quits. (The accessory/regular switch for the windows
     //    comes with the window controllers.)
     QGuiApplication::setQuitOnLastWindowClosed(false);
