@@ -11,6 +11,7 @@
 #include "engine/TriggerEngine.h"
 #include "model/AgentActivityLog.h"
 #include "model/Store.h"
+#include "views/StatisticsView.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -98,6 +99,10 @@ void AppDelegate::createWindowControllers()
             *m_applicationMode});
     m_statisticsWindowController =
         std::make_unique<StatisticsWindowController>(*m_store, *m_applicationMode);
+    // The window looks at the last 30 days (and 30 records).
+    m_statisticsWindowController->setContentFactory([this](QWidget *window) {
+        return new StatisticsView(*m_store, m_activityLog.get(), 30, window);
+    });
 }
 
 QString AppDelegate::serverProblem() const
