@@ -12,6 +12,7 @@ packages=(
     desktop-file-utils
     libtomlplusplus-dev
     dbus-daemon
+    appstream dpkg-dev librsvg2-bin
 )
 # The real-agent test installs the agents' CLIs with npm; a machine that has Node.js from
 # elsewhere (with its own npm) keeps it.

@@ -43,6 +43,9 @@ int main(int argc, char *argv[])
     // The generic data location is unaffected by the name (the application-specific one would
     // add it); the name only labels the process for the desktop and the lock file.
     QCoreApplication::setApplicationName(QStringLiteral("Brisklet"));
+    // The installed desktop entry: how a Wayland compositor or a task list finds our name and
+    // icon for the windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.brisklet.Brisklet"));
 
     // Every way out leaves through quit(), so that the termination sequence runs: the desktop
     // session's SIGTERM, a terminal's SIGINT, SIGHUP at logout.

@@ -119,7 +119,7 @@ QByteArray LaunchAtLogin::entryText(const QString &program)
                                         "Name=Brisklet\n"
                                         "Comment=Short activities while your coding agents work\n"
                                         "Exec=%1\n"
-                                        "Icon=brisklet\n"
+                                        "Icon=com.brisklet.Brisklet\n"
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(execArgument(program));
