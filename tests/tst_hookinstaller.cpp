@@ -845,10 +845,10 @@ void TestHookInstaller::commandLineQuoting_data()
     QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("plain") << "/Users/me/Library/Application Support/Brisklet/brisklet-hook.sh"
+    QTest::newRow("plain") << "/home/Jane Doe/.local/share/Brisklet/brisklet-hook.sh"
                            << qint64(51888) << "AB12-cd34"
                            << "BRISKLET_EVENT=stop BRISKLET_PORT=51888 BRISKLET_TOKEN=AB12-cd34 "
-                              "\"/Users/me/Library/Application Support/Brisklet/brisklet-hook.sh\"";
+                              "\"/home/Jane Doe/.local/share/Brisklet/brisklet-hook.sh\"";
     QTest::newRow("dollar in path")
         << "/h/$(id)/brisklet-hook.sh" << qint64(1) << "t"
         << "BRISKLET_EVENT=stop BRISKLET_PORT=1 BRISKLET_TOKEN=t '/h/$(id)/brisklet-hook.sh'";

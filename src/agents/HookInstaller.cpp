@@ -535,6 +535,9 @@ void HookInstaller::readTrust(const QJsonObject &hooks, AgentStatus &status) con
         }
         const QJsonArray groups = value.toArray();
         for (qsizetype group = 0; group < groups.size(); ++group) {
+            if (!isApplicationEntry(groups.at(group))) {
+                continue;
+            }
             const QJsonArray handlers =
                 groups.at(group).toObject().value(QStringLiteral("hooks")).toArray();
             for (qsizetype handler = 0; handler < handlers.size(); ++handler) {
