@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+/// Draws one row of the activities list: the on/off check, the activity's name (dimmed while it
+/// is off) above its amount in the caption style, and the orange warning icon at the trailing
+/// edge while the activity is invalid. The texts are the item's data, so a screen reader reads
+/// the same words (the item's accessible text).
+class ActivityRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    enum Role
+    {
+        amountTextRole = Qt::UserRole + 1,
+        /// The validation message, or an empty string while the activity is valid.
+        validationErrorRole,
+        /// The activity's id.
+        idRole,
+        /// The activity's position in the editor's list when the row was last built.
+        positionRole
+    };
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+/// One coding agent and whether it was found on this machine: an icon, the agent's name, and the
+/// status word ("Detected" or "Not found") at the trailing edge. The Hooks tab adds lines below
+/// the name (whether Brisklet is connected there); the onboarding flow shows the row alone.
+class AgentStatusRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /// How a detail line reads: plain, good news, or something the user should act on.
+    enum class Tone
+    {
+        neutral,
+        positive,
+        warning
+    };
+
+    struct Detail
+    {
+        QString text;
+        Tone tone = Tone::neutral;
+        bool operator==(const Detail &other) const = default;
+    };
+
+    AgentStatusRow(const QString &name, bool detected, QWidget *parent = nullptr);
+
+    QString name() const;
+    bool isDetected() const { return m_detected; }
+    void setDetected(bool detected);
+
+    /// The lines shown below the name, in order; none by default.
+    void setDetails(const QList<Detail> &details);
+    const QList<Detail> &details() const { return m_details; }
+
+    /// "Detected" or "Not found".
+    static QString statusText(bool detected);
+    /// The symbol of the icon: "checkmark.circle.fill" or "circle.dashed".
+    static QString symbolName(bool detected);
+
+    QLabel *statusLabel() const { return m_status; }
+    QList<QLabel *> detailLabels() const { return m_detailLabels; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void refresh();
+
+    bool m_detected = false;
+    QList<Detail> m_details;
+    QLabel *m_icon = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_status = nullptr;
+    QVBoxLayout *m_detailsLayout = nullptr;
+    QList<QLabel *> m_detailLabels;
+};
