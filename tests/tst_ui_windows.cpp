@@ -1,6 +1,8 @@
 #include "SettingsFixture.h"
 #include "app/OnboardingWindowController.h"
 #include "app/StatisticsWindowController.h"
+#include "views/ActivitiesEditor.h"
+#include "views/ActivitiesSettingsView.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -83,11 +85,22 @@ void WindowsTest::tabSelectsPageTitleAndSize()
     QCOMPARE(window->windowTitle(), title);
     QWidget *page = controller.page(tab);
     QVERIFY(page->isVisible());
-    // The window is as large as the page below the toolbar, however large the other pages are.
-    QTRY_COMPARE(page->size(), page->sizeHint());
+    // The page is as tall as its content, and the window as large as the page below the
+    // toolbar, however large the other pages are.
+    QCOMPARE(page->minimumSize(), page->maximumSize());
+    QTRY_COMPARE(page->size(), page->minimumSize());
     QCOMPARE(window->width(), page->width());
     QCOMPARE(window->height(), controller.toolBar()->height() + page->height());
     QCOMPARE(window->minimumSize(), window->maximumSize());
+
+    // A page that grows (the activity form appears with a selection) takes the window along.
+    if (tab == SettingsWindowController::Tab::activities) {
+        const int before = window->height();
+        auto *view = static_cast<ActivitiesSettingsView *>(page);
+        view->editor()->select(fixture.store.state().exercises.first().id);
+        QTRY_VERIFY(window->height() > before);
+        QTRY_COMPARE(window->height(), controller.toolBar()->height() + page->height());
+    }
 }
 
 void WindowsTest::tabButtonsAreNamedAndToggle()

@@ -40,8 +40,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_launched = true;
 
     // 1. Tray-only: no window of ours keeps the application alive or ends it when it
-    //    closes; it runs until the user quits. (The accessory/regular switch for the windows
-    //    comes with the window controllers.)
+    //    closes; it runs until the user quits. The window controllers switch the application
+    //    mode while their windows are open.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     // 2. The store loads or creates the state file, rolls the day over and saves, before any

@@ -33,7 +33,8 @@ std::unique_ptr<QMessageBox> Dialogs::build(QWidget *parent, const Confirmation 
     // The window title is not shown by every window manager; the title is the dialog's main text
     // as well, so it is always visible.
     box->setWindowTitle(confirmation.title);
-    box->setText(confirmation.title);
+    box->setTextFormat(Qt::RichText);
+    box->setText(QStringLiteral("<b>%1</b>").arg(confirmation.title.toHtmlEscaped()));
     box->setInformativeText(confirmation.message);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
 

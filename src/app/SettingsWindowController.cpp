@@ -2,11 +2,14 @@
 
 #include "app/ApplicationMode.h"
 #include "app/WindowPlacement.h"
+#include "views/ActivitiesSettingsView.h"
+#include "views/GeneralSettingsView.h"
+#include "views/HooksSettingsView.h"
+#include "views/components/Icons.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QEvent>
-#include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
 #include <QStackedWidget>
@@ -110,10 +113,7 @@ void SettingsWindowController::buildWindow()
     m_tabGroup = new QActionGroup(m_window.get());
     m_tabGroup->setExclusive(true);
     for (const Tab tab : allTabs) {
-        auto *placeholder = new QLabel(tabLabel(tab));
-        placeholder->setFixedSize(520, 200);
-        placeholder->setAlignment(Qt::AlignCenter);
-        m_stack->addWidget(placeholder);
+        m_stack->addWidget(makePage(tab));
 
         QAction *action = m_toolBar->addAction(tabLabel(tab));
         action->setCheckable(true);
@@ -132,9 +132,29 @@ void SettingsWindowController::buildWindow()
     updateIcons();
 }
 
+QWidget *SettingsWindowController::makePage(Tab tab)
+{
+    Dependencies &d = m_dependencies;
+    switch (tab) {
+    case Tab::general:
+        return new GeneralSettingsView(d.store, d.engine, d.dialogs);
+    case Tab::activities:
+        return new ActivitiesSettingsView(d.store, d.dialogs);
+    case Tab::hooks:
+        return new HooksSettingsView(d.store, d.engine, d.installer, d.serverProblem);
+    }
+    return nullptr;
+}
+
 void SettingsWindowController::updateIcons()
 {
-    // The symbols come with the icon set; until then the tabs show their labels only.
+    const QColor color = m_window->palette().color(QPalette::ButtonText);
+    for (const Tab tab : allTabs) {
+        QAction *action = tabAction(tab);
+        action->setIcon(Icons::icon(tabSymbol(tab), color));
+        // What a screen reader says for the icon: the tab's name.
+        action->setToolTip(tabLabel(tab));
+    }
 }
 
 void SettingsWindowController::applySelection()
@@ -152,10 +172,21 @@ void SettingsWindowController::applySelection()
     }
     m_stack->setCurrentIndex(selected);
     m_window->setWindowTitle(tabLabel(m_selected));
-    m_stack->updateGeometry();
-    m_window->layout()->invalidate();
-    m_window->layout()->activate();
-    m_window->setFixedSize(m_window->layout()->totalSizeHint());
+    fitToPage();
+}
+
+void SettingsWindowController::fitToPage()
+{
+    // The page's own size: its hint within the bounds it fixed for itself (the pages fix their
+    // height to what their content needs at their width, which the hint does not know).
+    const QWidget *page = m_stack->currentWidget();
+    const QSize pageSize =
+        page->sizeHint().expandedTo(page->minimumSize()).boundedTo(page->maximumSize());
+    const QSize bar = m_toolBar->sizeHint();
+    const QSize size(std::max(pageSize.width(), bar.width()), bar.height() + pageSize.height());
+    if (size != m_window->size() || m_window->minimumSize() != m_window->maximumSize()) {
+        m_window->setFixedSize(size);
+    }
 }
 
 bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
@@ -168,6 +199,10 @@ bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
             break;
         case QEvent::PaletteChange:
             updateIcons();
+            break;
+        case QEvent::LayoutRequest:
+            // The selected page grew or shrank (the activity form comes and goes).
+            fitToPage();
             break;
         default:
             break;

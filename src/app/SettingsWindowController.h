@@ -77,6 +77,8 @@ protected:
 
 private:
     void buildWindow();
+    QWidget *makePage(Tab tab);
+    void fitToPage();
     void updateIcons();
     /// The title and size rule: the window is named after the selected tab and as large as its
     /// page (the other pages take no room).

@@ -1,0 +1,179 @@
+#include "views/GeneralSettingsView.h"
+
+#include "app/Dialogs.h"
+#include "engine/TriggerEngine.h"
+#include "model/Store.h"
+#include "views/SettingsGroup.h"
+#include "views/ToggleSwitch.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+/// A picker whose entries carry their enumeration value.
+template <typename Enum> int indexOf(const QComboBox *picker, Enum value)
+{
+    return picker->findData(static_cast<int>(value));
+}
+
+} // namespace
+
+GeneralSettingsView::GeneralSettingsView(Store &store, TriggerEngine &engine, Dialogs &dialogs,
+                                         QWidget *parent)
+    : QWidget(parent), m_store(store), m_engine(engine), m_dialogs(dialogs)
+{
+    setFixedWidth(width);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(18);
+
+    // When and how the next activity comes.
+    auto *timing = new SettingsGroup(QString(), this);
+    m_cooldownLabel = new QLabel(this);
+    m_cooldown = new QSpinBox(this);
+    m_cooldown->setRange(cooldownBounds.minimum, cooldownBounds.maximum);
+    m_cooldown->setAccessibleName(tr("Cooldown between alerts"));
+    m_cooldown->setSuffix(tr(" min"));
+    // Typing "240" writes once, not 2, 24 and 240.
+    m_cooldown->setKeyboardTracking(false);
+    timing->addRow(m_cooldownLabel, m_cooldown);
+
+    auto *rotationLabel = new QLabel(tr("Rotation"), this);
+    m_rotation = new QComboBox(this);
+    m_rotation->setAccessibleName(tr("Rotation"));
+    m_rotation->addItem(tr("Next uncompleted"),
+                        static_cast<int>(Settings::RotationStrategy::nextUncompleted));
+    m_rotation->addItem(tr("Random"), static_cast<int>(Settings::RotationStrategy::random));
+    timing->addRow(rotationLabel, m_rotation);
+
+    m_resetHourLabel = new QLabel(this);
+    m_resetHour = new QSpinBox(this);
+    m_resetHour->setRange(resetHourBounds.minimum, resetHourBounds.maximum);
+    m_resetHour->setAccessibleName(tr("Daily reset hour"));
+    m_resetHour->setKeyboardTracking(false);
+    timing->addRow(m_resetHourLabel, m_resetHour);
+    layout->addWidget(timing);
+
+    // How an alert shows itself.
+    m_alertsGroup = new SettingsGroup(QString(), this);
+    auto *intensityLabel = new QLabel(tr("Alert intensity"), this);
+    m_intensity = new QComboBox(this);
+    m_intensity->setAccessibleName(tr("Alert intensity"));
+    m_intensity->addItem(tr("Discreet (menu bar)"),
+                         static_cast<int>(Settings::AlertIntensity::discreet));
+    m_intensity->addItem(tr("Overlay (floating window)"),
+                         static_cast<int>(Settings::AlertIntensity::overlay));
+    m_alertsGroup->addRow(intensityLabel, m_intensity);
+
+    auto *soundsLabel = new QLabel(tr("Sounds"), this);
+    m_sounds = new ToggleSwitch(this);
+    m_sounds->setAccessibleName(tr("Sounds"));
+    m_alertsGroup->addRow(soundsLabel, m_sounds);
+    // More rows of this group (such as launching at login) go below the sounds, through
+    // addPreferenceRow().
+    m_alertsGroup->setFooter(
+        tr("Plays a soft sound when an alert fires and when you validate an activity."));
+    layout->addWidget(m_alertsGroup);
+
+    // Starting over.
+    auto *resetGroup = new SettingsGroup(QString(), this);
+    m_reset = new QPushButton(SettingsGroup::buttonText(tr("Reset activities & progress…")), this);
+    m_reset->setAccessibleName(tr("Reset activities & progress…"));
+    SettingsGroup::makeDestructive(m_reset);
+    resetGroup->addRow(m_reset);
+    resetGroup->setFooter(tr("Restores the default activities and clears today's progress, the "
+                             "streak and the history. Your preferences stay untouched."));
+    layout->addWidget(resetGroup);
+
+    connect(m_cooldown, &QSpinBox::valueChanged, this, [this](int minutes) {
+        write([minutes](Settings &settings) { settings.cooldownMinutes = minutes; });
+    });
+    connect(m_resetHour, &QSpinBox::valueChanged, this,
+            [this](int hour) { write([hour](Settings &settings) { settings.resetHour = hour; }); });
+    connect(m_rotation, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const auto strategy =
+            static_cast<Settings::RotationStrategy>(m_rotation->itemData(index).toInt());
+        write([strategy](Settings &settings) { settings.rotationStrategy = strategy; });
+    });
+    connect(m_intensity, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const auto intensity =
+            static_cast<Settings::AlertIntensity>(m_intensity->itemData(index).toInt());
+        write([intensity](Settings &settings) { settings.alertIntensity = intensity; });
+    });
+    // Stored explicitly either way: turning sounds on again writes true, not "absent".
+    connect(m_sounds, &ToggleSwitch::toggled, this,
+            [this](bool on) { write([on](Settings &settings) { settings.soundEnabled = on; }); });
+    connect(m_reset, &QPushButton::clicked, this, &GeneralSettingsView::confirmReset);
+    connect(&m_store, &Store::stateChanged, this, &GeneralSettingsView::refresh);
+
+    refresh(m_store.state());
+    fitHeight();
+}
+
+QString GeneralSettingsView::cooldownText(qint64 minutes)
+{
+    return tr("Cooldown between alerts: %1 min").arg(minutes);
+}
+
+QString GeneralSettingsView::resetHourText(qint64 hour)
+{
+    return tr("Daily reset hour: %1").arg(QString::asprintf("%02lld:00", qlonglong(hour)));
+}
+
+void GeneralSettingsView::addPreferenceRow(QWidget *label, QWidget *control)
+{
+    m_alertsGroup->addRow(label, control);
+    fitHeight();
+}
+
+void GeneralSettingsView::write(const std::function<void(Settings &)> &change)
+{
+    m_store.update([&change](AppState &state) { change(state.settings); });
+    m_store.save();
+}
+
+void GeneralSettingsView::refresh(const AppState &state)
+{
+    const Settings &settings = state.settings;
+    // Showing the stored values is not an edit: nothing is written back.
+    const QSignalBlocker cooldown(m_cooldown);
+    const QSignalBlocker resetHour(m_resetHour);
+    const QSignalBlocker rotation(m_rotation);
+    const QSignalBlocker intensity(m_intensity);
+    const QSignalBlocker sounds(m_sounds);
+    m_cooldown->setValue(int(std::clamp<qint64>(settings.cooldownMinutes, cooldownBounds.minimum,
+                                                cooldownBounds.maximum)));
+    m_cooldownLabel->setText(cooldownText(settings.cooldownMinutes));
+    m_resetHour->setValue(int(
+        std::clamp<qint64>(settings.resetHour, resetHourBounds.minimum, resetHourBounds.maximum)));
+    m_resetHourLabel->setText(resetHourText(settings.resetHour));
+    m_rotation->setCurrentIndex(indexOf(m_rotation, settings.rotationStrategy));
+    m_intensity->setCurrentIndex(indexOf(m_intensity, settings.alertIntensity));
+    m_sounds->setChecked(settings.soundsOn());
+}
+
+void GeneralSettingsView::confirmReset()
+{
+    m_showResetConfirm = true;
+    const Dialogs::Answer answer = m_dialogs.confirm(
+        this, {tr("Reset activities & progress?"),
+               tr("This restores the default activities and clears your progress, your streak "
+                  "and your history. Your preferences are kept. This cannot be undone."),
+               tr("Reset")});
+    m_showResetConfirm = false;
+    if (answer != Dialogs::Answer::confirmed) {
+        return;
+    }
+    m_store.resetActivitiesAndProgress();
+    // No nudge survives the reset: the engine drops it, returns to idle, then looks again.
+    m_engine.resetAfterStoreReset();
+}
+
+void GeneralSettingsView::fitHeight()
+{
+    SettingsGroup::fixHeightToContent(this);
+}

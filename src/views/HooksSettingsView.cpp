@@ -1,0 +1,229 @@
+#include "views/HooksSettingsView.h"
+
+#include "engine/TriggerEngine.h"
+#include "model/Store.h"
+#include "views/SettingsGroup.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+HooksSettingsView::HooksSettingsView(Store &store, TriggerEngine &engine,
+                                     const HookInstaller &installer, ServerProblem serverProblem,
+                                     QWidget *parent)
+    : QWidget(parent), m_store(store), m_engine(engine), m_installer(installer),
+      m_serverProblem(std::move(serverProblem))
+{
+    setFixedWidth(width);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(18);
+
+    auto *agents = new SettingsGroup(tr("Agents"), this);
+    m_claudeCode = new AgentStatusRow(tr("Claude Code"), false, this);
+    m_codex = new AgentStatusRow(tr("Codex"), false, this);
+    agents->addRow(m_claudeCode);
+    agents->addRow(m_codex);
+    layout->addWidget(agents);
+
+    auto *actions = new SettingsGroup(QString(), this);
+    auto *buttons = new QWidget(this);
+    auto *buttonsLayout = new QHBoxLayout(buttons);
+    buttonsLayout->setContentsMargins(0, 0, 0, 0);
+    m_install = new QPushButton(tr("Install hooks"), buttons);
+    m_install->setAccessibleName(tr("Install hooks"));
+    m_uninstall = new QPushButton(tr("Uninstall"), buttons);
+    m_uninstall->setAccessibleName(tr("Uninstall"));
+    m_testAlert = new QPushButton(tr("Test alert"), buttons);
+    m_testAlert->setAccessibleName(tr("Test alert"));
+    buttonsLayout->addWidget(m_install);
+    buttonsLayout->addWidget(m_uninstall);
+    buttonsLayout->addStretch(1);
+    buttonsLayout->addWidget(m_testAlert);
+    actions->addRow(buttons);
+    m_statusLabel = SettingsGroup::makeCaption(QString(), this);
+    m_statusRow = actions->addRow(m_statusLabel);
+    m_statusRow->hide();
+    actions->setFooter(tr("Hooks let your agent signal Brisklet when it starts working. Codex "
+                          "requires a manual /hooks trust after install."));
+    layout->addWidget(actions);
+
+    auto *diagnostics = new SettingsGroup(tr("Diagnostics"), this);
+    m_port = new QLabel(this);
+    m_port->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    diagnostics->addRow(new QLabel(tr("Local port"), this), m_port);
+    m_lastSignal = new QLabel(this);
+    diagnostics->addRow(new QLabel(tr("Last agent signal"), this), m_lastSignal);
+    // Only while the server is not listening: the reason, so "No signal yet" is explained.
+    auto *problem = new QWidget(this);
+    auto *problemLayout = new QHBoxLayout(problem);
+    problemLayout->setContentsMargins(0, 0, 0, 0);
+    auto *problemName = new QLabel(tr("Event server"), problem);
+    m_serverProblemLabel = new QLabel(problem);
+    m_serverProblemLabel->setWordWrap(true);
+    m_serverProblemLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_serverProblemLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    problemName->setBuddy(m_serverProblemLabel);
+    SettingsGroup::setTextColor(m_serverProblemLabel, SettingsGroup::warningColor());
+    problemLayout->addWidget(problemName);
+    problemLayout->addWidget(m_serverProblemLabel, 1);
+    m_serverProblemRow = diagnostics->addRow(problem);
+    layout->addWidget(diagnostics);
+
+    connect(m_install, &QPushButton::clicked, this, &HooksSettingsView::install);
+    connect(m_uninstall, &QPushButton::clicked, this, &HooksSettingsView::uninstall);
+    // Exactly as an agent's start event; the outcome line stays as it is.
+    connect(m_testAlert, &QPushButton::clicked, this, [this] {
+        m_engine.handleAgentStart();
+        refreshDiagnostics();
+    });
+    connect(&m_engine, &TriggerEngine::lastEventAtChanged, this,
+            &HooksSettingsView::refreshDiagnostics);
+    connect(&m_store, &Store::stateChanged, this, &HooksSettingsView::refreshDiagnostics);
+
+    refresh();
+    SettingsGroup::fixHeightToContent(this);
+}
+
+QString HooksSettingsView::installText(const HookInstaller::Result &result, bool anyAgentDetected)
+{
+    QStringList lines;
+    if (result.claudeUpdated) {
+        lines << tr("Claude Code ✓");
+    }
+    if (result.codexUpdated) {
+        lines << tr("Codex ✓ — run /hooks in Codex to trust");
+    }
+    if (!anyAgentDetected) {
+        lines << tr("No agent detected");
+    }
+    lines << result.errors;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString HooksSettingsView::uninstallText(const HookInstaller::Result &result)
+{
+    if (!result.errors.isEmpty()) {
+        return result.errors.join(QLatin1Char('\n'));
+    }
+    return tr("Brisklet hooks removed.");
+}
+
+QList<AgentStatusRow::Detail>
+HooksSettingsView::connectionDetails(const HookInstaller::AgentStatus &status)
+{
+    using Connection = HookInstaller::AgentStatus::Connection;
+    using Trust = HookInstaller::AgentStatus::Trust;
+    using Tone = AgentStatusRow::Tone;
+    QList<AgentStatusRow::Detail> details;
+    switch (status.connection()) {
+    case Connection::notDetected:
+        return details;
+    case Connection::disconnected:
+        details.append({tr("Not connected"), Tone::warning});
+        break;
+    case Connection::outdated:
+        // Our entries name another port, token or script: an install writes the current ones.
+        details.append({tr("Needs reinstall"), Tone::warning});
+        break;
+    case Connection::connected:
+        details.append({tr("Connected"), Tone::positive});
+        break;
+    }
+    if (!status.error.isEmpty()) {
+        details.append({status.error, Tone::warning});
+    }
+    switch (status.trust) {
+    case Trust::notApplicable:
+        break;
+    case Trust::trusted:
+        details.append({tr("Trusted in Codex"), Tone::positive});
+        break;
+    case Trust::unknown:
+    case Trust::untrusted:
+    case Trust::trustedForOlderCommand:
+        details.append({tr("Open Codex and run /hooks to trust Brisklet's hooks"), Tone::warning});
+        break;
+    }
+    return details;
+}
+
+QString HooksSettingsView::lastSignalText(const std::optional<QDateTime> &at, const QTimeZone &zone)
+{
+    if (!at) {
+        return tr("No signal yet");
+    }
+    return at->toTimeZone(zone).toString(QStringLiteral("HH:mm:ss"));
+}
+
+void HooksSettingsView::refresh()
+{
+    const Settings &settings = m_store.state().settings;
+    const HookInstaller::Status status =
+        m_installer.status(settings.serverPort, settings.serverToken);
+    m_claudeCode->setDetected(status.claudeCode.detected);
+    m_claudeCode->setDetails(connectionDetails(status.claudeCode));
+    m_codex->setDetected(status.codex.detected);
+    m_codex->setDetails(connectionDetails(status.codex));
+    refreshDiagnostics();
+}
+
+void HooksSettingsView::refreshDiagnostics()
+{
+    const Settings &settings = m_store.state().settings;
+    m_port->setText(QString::number(settings.serverPort));
+    m_lastSignal->setText(
+        lastSignalText(m_engine.lastEventAt(), m_store.dayFormatter().timeZone()));
+    const QString problem = m_serverProblem ? m_serverProblem() : QString();
+    m_serverProblemLabel->setText(tr("Not listening: %1").arg(problem));
+    m_serverProblemRow->setVisible(!problem.isEmpty());
+}
+
+void HooksSettingsView::install()
+{
+    const Settings &settings = m_store.state().settings;
+    const HookInstaller::Result result =
+        m_installer.install(settings.serverPort, settings.serverToken);
+    // Claude Code first; Codex is looked for only when Claude Code is absent.
+    const bool anyDetected = m_installer.isClaudeCodeDetected() || m_installer.isCodexDetected();
+    setStatus(installText(result, anyDetected));
+}
+
+void HooksSettingsView::uninstall()
+{
+    setStatus(uninstallText(m_installer.uninstall()));
+}
+
+void HooksSettingsView::setStatus(const QString &status)
+{
+    m_status = status;
+    m_statusLabel->setText(status);
+    m_statusRow->setVisible(true);
+    refresh();
+}
+
+void HooksSettingsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void HooksSettingsView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The user may have come back from an agent that rewrote its settings.
+    if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow()) {
+        refresh();
+    }
+}
+
+bool HooksSettingsView::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) {
+        SettingsGroup::fixHeightToContent(this);
+    }
+    return handled;
+}

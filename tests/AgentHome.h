@@ -1,0 +1,39 @@
+#pragma once
+
+#include "agents/HookInstaller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+/// Puts a temporary home folder into the states the Hooks tab tells apart: an agent present or
+/// absent, connected, stale (our entries name another port), stripped (the agent dropped them),
+/// and Codex trusting our entries or not.
+namespace AgentHome {
+
+inline void addAgent(const QString &home, const QString &folder)
+{
+    QDir(home).mkpath(folder);
+}
+
+/// Replaces the agent's file with one that holds nothing of ours (and nothing else).
+inline bool strip(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write("{\n    \"hooks\": {}\n}\n") > 0;
+}
+
+/// Records in Codex's config.toml that the user trusted each of our entries as they are now.
+inline bool trustCodex(const HookInstaller &installer, qint64 port, const QString &token)
+{
+    QByteArray toml;
+    for (const auto &entry : installer.status(port, token).codex.entries) {
+        toml += "[hooks.state.\"" + entry.key.toUtf8() + "\"]\ntrusted_hash = \"" +
+                entry.hash.toUtf8() + "\"\n\n";
+    }
+    QFile file(installer.codexConfigPath());
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(toml) >= 0;
+}
+
+} // namespace AgentHome
