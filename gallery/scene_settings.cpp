@@ -1,0 +1,117 @@
+#include "AgentHome.h"
+#include "Gallery.h"
+#include "agents/HookInstaller.h"
+#include "app/ApplicationMode.h"
+#include "app/Dialogs.h"
+#include "app/SettingsWindowController.h"
+#include "views/ActivitiesEditor.h"
+#include "views/ActivitiesSettingsView.h"
+#include "views/HooksSettingsView.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+// The settings window: its three tabs, the two confirmations, an activity that cannot be saved,
+// and the Hooks tab in each state an agent can be in.
+
+namespace {
+
+struct SettingsScene
+{
+    explicit SettingsScene(GalleryContext &context)
+        : fixture(context.fixture()), installer(home.path(), fixture.folder.path()),
+          controller({*fixture.store, *fixture.engine, installer, [this] { return problem; },
+                      dialogs, mode})
+    {}
+
+    HooksSettingsView *hooks() const
+    {
+        return static_cast<HooksSettingsView *>(
+            controller.page(SettingsWindowController::Tab::hooks));
+    }
+    qint64 port() const { return fixture.store->state().settings.serverPort; }
+    QString token() const { return fixture.store->state().settings.serverToken; }
+
+    GalleryFixture &fixture;
+    QTemporaryDir home;
+    HookInstaller installer;
+    Dialogs dialogs;
+    ApplicationMode mode;
+    QString problem;
+    SettingsWindowController controller;
+};
+
+void captureHooks(GalleryContext &context, SettingsScene &scene, const QString &name)
+{
+    scene.controller.selectTab(SettingsWindowController::Tab::hooks);
+    scene.hooks()->refresh();
+    context.capture(scene.controller.window(), name);
+}
+
+const GalleryScene scene("settings", [](GalleryContext &context) {
+    SettingsScene scene(context);
+    scene.controller.show();
+    QMainWindow *window = scene.controller.window();
+    context.capture(window, QStringLiteral("settings-general"));
+
+    scene.controller.selectTab(SettingsWindowController::Tab::activities);
+    auto *activities = static_cast<ActivitiesSettingsView *>(
+        scene.controller.page(SettingsWindowController::Tab::activities));
+    context.capture(window, QStringLiteral("settings-activities"));
+
+    // An edit that cannot be saved: the goal below the amount of one nudge.
+    ActivitiesEditor *editor = activities->editor();
+    editor->addButton()->click();
+    editor->nameField()->setText(QStringLiteral("Water"));
+    emit editor->nameField()->textEdited(QStringLiteral("Water"));
+    editor->dailyGoalField()->setText(QStringLiteral("5"));
+    emit editor->dailyGoalField()->textEdited(QStringLiteral("5"));
+    context.capture(window, QStringLiteral("settings-activities-invalid"));
+
+    // The two confirmations, as they open over the window.
+    const std::unique_ptr<QMessageBox> reset = Dialogs::build(
+        window, {QObject::tr("Reset activities & progress?"),
+                 QObject::tr("This restores the default activities and clears your progress, "
+                             "your streak and your history. Your preferences are kept. This "
+                             "cannot be undone."),
+                 QObject::tr("Reset")});
+    context.capture(reset.get(), QStringLiteral("settings-reset-confirm"));
+    reset->hide();
+    const std::unique_ptr<QMessageBox> restore = Dialogs::build(
+        window,
+        {QObject::tr("Restore default activities?"),
+         QObject::tr("Your unsaved custom activities will be replaced by the default (Push-ups)."),
+         QObject::tr("Restore")});
+    context.capture(restore.get(), QStringLiteral("settings-restore-confirm"));
+    restore->hide();
+
+    // Hooks: nothing installed anywhere, and the event server could not listen.
+    const QString home = scene.home.path();
+    scene.problem = QStringLiteral("The bound address is already in use");
+    captureHooks(context, scene, QStringLiteral("settings-hooks-none"));
+    scene.problem.clear();
+
+    // Both agents present, never connected.
+    AgentHome::addAgent(home, QStringLiteral(".claude"));
+    AgentHome::addAgent(home, QStringLiteral(".codex"));
+    captureHooks(context, scene, QStringLiteral("settings-hooks-disconnected"));
+
+    // Installed from this tab: connected, Codex waiting for the user's trust.
+    scene.hooks()->installButton()->click();
+    captureHooks(context, scene, QStringLiteral("settings-hooks-connected"));
+
+    // Codex trusts them; Claude Code dropped our entries.
+    AgentHome::trustCodex(scene.installer, scene.port(), scene.token());
+    AgentHome::strip(scene.installer.claudeSettingsPath());
+    captureHooks(context, scene, QStringLiteral("settings-hooks-trusted-stripped"));
+
+    // Entries written for another port: both need a reinstall.
+    scene.installer.install(scene.port() + 1, scene.token());
+    captureHooks(context, scene, QStringLiteral("settings-hooks-stale"));
+});
+
+} // namespace
