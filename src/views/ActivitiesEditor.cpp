@@ -27,6 +27,15 @@ namespace {
 constexpr int numberFieldWidth = 70;
 constexpr qreal detailCornerRadius = 8;
 
+/// A whole number in the user's locale. Group separators may stand anywhere (or nowhere): typing
+/// a digit after "1,200" gives "1,2000", which still means 12000.
+qint64 parseNumber(QString text, bool *ok)
+{
+    const QLocale locale;
+    text.remove(locale.groupSeparator());
+    return locale.toLongLong(text.trimmed(), ok);
+}
+
 } // namespace
 
 ActivitiesEditor::ActivitiesEditor(QList<Exercise> exercises, int listHeight, QWidget *parent)
@@ -444,7 +453,7 @@ void ActivitiesEditor::setNumberRow(NumberRow &row, qint64 value)
     // replaced, a group separator); otherwise it shows the value.
     const QLocale locale;
     bool ok = false;
-    const qint64 shown = locale.toLongLong(row.field->text(), &ok);
+    const qint64 shown = parseNumber(row.field->text(), &ok);
     if (!ok || shown != value || !row.field->hasFocus()) {
         const QString text = locale.toString(value);
         if (row.field->text() != text) {
@@ -458,7 +467,7 @@ void ActivitiesEditor::setNumberRow(NumberRow &row, qint64 value)
 void ActivitiesEditor::numberTyped(NumberRow &row, const QString &text)
 {
     bool ok = false;
-    const qint64 typed = QLocale().toLongLong(text, &ok);
+    const qint64 typed = parseNumber(text, &ok);
     if (!ok) {
         return;
     }

@@ -7,6 +7,7 @@
 #include "views/ToggleSwitch.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -171,6 +172,16 @@ void GeneralSettingsView::confirmReset()
     m_store.resetActivitiesAndProgress();
     // No nudge survives the reset: the engine drops it, returns to idle, then looks again.
     m_engine.resetAfterStoreReset();
+}
+
+bool GeneralSettingsView::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // A row added later reaches the page's layout through the event loop.
+    if (event->type() == QEvent::LayoutRequest) {
+        fitHeight();
+    }
+    return handled;
 }
 
 void GeneralSettingsView::fitHeight()

@@ -57,6 +57,9 @@ public:
     ToggleSwitch *soundsSwitch() const { return m_sounds; }
     QPushButton *resetButton() const { return m_reset; }
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     /// Writes one field of the settings and saves at once.
     void write(const std::function<void(Settings &)> &change);
