@@ -62,7 +62,8 @@ int main(int argc, char *argv[])
     const SystemClock clock;
     QtSoundOutput soundOutput;
     AppDelegate delegate({applicationDataFolder(), QDir::homePath(), clock,
-                          QTimeZone::systemTimeZone(), soundOutput});
+                          QTimeZone::systemTimeZone(), soundOutput,
+                          DoNotDisturb::Sources::desktop()});
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate,
                      &AppDelegate::showApplication);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,

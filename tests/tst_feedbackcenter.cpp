@@ -111,6 +111,8 @@ private slots:
     void glassOncePerEntryIntoPending_data();
     void glassOncePerEntryIntoPending();
     void constructedWhilePendingPlaysGlass();
+    void heldNudgeCueComesWhenTheHoldEnds_data();
+    void heldNudgeCueComesWhenTheHoldEnds();
     void twoQuickValidationsRestartPop();
     void missingCueIsSilenceAndAskedAgain();
     void completingTheDayThroughTheEngine();
@@ -237,6 +239,44 @@ void TestFeedbackCenter::glassOncePerEntryIntoPending()
     f.engine->wakeUp();
     f.engine->handleAgentStart(); // and once more after the snooze
     QCOMPARE(f.engine->phase(), Phase::pending);
+    QCOMPARE(f.output.played(), played);
+}
+
+void TestFeedbackCenter::heldNudgeCueComesWhenTheHoldEnds_data()
+{
+    QTest::addColumn<QString>("whileHeld"); // what happens to the nudge while the cue is held
+    QTest::addColumn<QStringList>("played");
+    QTest::newRow("still pending") << "nothing" << QStringList{"Glass"};
+    QTest::newRow("answered") << "validate" << QStringList{"Pop"};
+    QTest::newRow("snoozed") << "snooze" << QStringList{};
+    QTest::newRow("snoozed and raised again") << "snooze, wake, start" << QStringList{"Glass"};
+}
+
+void TestFeedbackCenter::heldNudgeCueComesWhenTheHoldEnds()
+{
+    QFETCH(QString, whileHeld);
+    QFETCH(QStringList, played);
+
+    Fixture f;
+    auto center = f.center();
+    center->setNudgeCueHeld(true);
+    f.engine->handleAgentStart();
+    QCOMPARE(f.engine->phase(), Phase::pending); // the nudge is raised all the same
+    QVERIFY(f.output.played().isEmpty());
+    if (whileHeld == "validate") {
+        f.engine->validate(); // the user's own action: its cue plays at once
+    } else if (whileHeld.startsWith("snooze")) {
+        f.engine->snooze(SnoozeOption::thirtyMinutes);
+        if (whileHeld.endsWith("start")) {
+            f.engine->wakeUp();
+            f.engine->handleAgentStart();
+        }
+    }
+    center->setNudgeCueHeld(false);
+    QCOMPARE(f.output.played(), played);
+    // Once only: a later hold and release owes nothing.
+    center->setNudgeCueHeld(true);
+    center->setNudgeCueHeld(false);
     QCOMPARE(f.output.played(), played);
 }
 

@@ -1,12 +1,17 @@
 #include "FakeClock.h"
 #include "LoopbackClient.h"
 #include "app/AppDelegate.h"
+#include "app/LaunchAtLogin.h"
+#include "app/SettingsWindowController.h"
 #include "engine/FeedbackCenter.h"
 #include "engine/SoundOutput.h"
 #include "engine/TriggerEngine.h"
 #include "model/Store.h"
+#include "views/GeneralSettingsView.h"
+#include "views/LaunchAtLoginSwitch.h"
 
 #include <QFile>
+#include <QMainWindow>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -73,6 +78,8 @@ private slots:
     void agentEventsReachTheEngineLaterAndInOrder();
     void terminationStopsTheServerAndSavesOnce();
     void eventsAfterTheDelegateIsGoneAreDropped();
+    void desktopQuietHoldsTheNudgeCue();
+    void launchAtLoginBelowTheSounds();
 };
 
 void AppDelegateTest::launchBuildsEverythingOnTodaysState()
@@ -184,6 +191,68 @@ void AppDelegateTest::eventsAfterTheDelegateIsGoneAreDropped()
     QVERIFY(QFile::remove(fixture.stateFile()));
     idle.applicationWillTerminate();
     QVERIFY(!QFile::exists(fixture.stateFile()));
+}
+
+void AppDelegateTest::desktopQuietHoldsTheNudgeCue()
+{
+    Fixture fixture;
+    QVERIFY(fixture.writeYesterday());
+    {
+        // Without a place to read it from, nothing is held.
+        AppDelegate delegate(fixture.environment());
+        delegate.applicationDidFinishLaunching();
+        QVERIFY(!delegate.doNotDisturb());
+        QVERIFY(!delegate.feedback()->isNudgeCueHeld());
+        delegate.applicationWillTerminate();
+    }
+    AppDelegate::Environment environment = fixture.environment();
+    const QDBusConnection none(QStringLiteral("no bus"));
+    environment.quietSources = DoNotDisturb::Sources{none, none, QStringLiteral("auto"), {}};
+    AppDelegate delegate(environment);
+    delegate.applicationDidFinishLaunching();
+    QVERIFY(delegate.doNotDisturb());
+    // As the desktop would report it (DoNotDisturb's own test reads the real services).
+    emit delegate.doNotDisturb()->changed(true);
+    QVERIFY(delegate.feedback()->isNudgeCueHeld());
+    emit delegate.doNotDisturb()->changed(false);
+    QVERIFY(!delegate.feedback()->isNudgeCueHeld());
+}
+
+void AppDelegateTest::launchAtLoginBelowTheSounds()
+{
+    Fixture fixture;
+    QVERIFY(fixture.writeYesterday());
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    AppDelegate delegate(fixture.environment());
+    delegate.applicationDidFinishLaunching();
+    delegate.openSettings();
+    auto *general = qobject_cast<GeneralSettingsView *>(
+        delegate.settingsWindowController()->page(SettingsWindowController::Tab::general));
+    QVERIFY(general);
+    const QList<LaunchAtLoginSwitch *> switches = general->findChildren<LaunchAtLoginSwitch *>();
+    QCOMPARE(switches.size(), 1);
+    LaunchAtLoginSwitch *toggle = switches.first();
+    QCOMPARE(toggle->accessibleName(), QStringLiteral("Launch at login"));
+    QTRY_VERIFY(toggle->isVisible());
+    const QPoint below = toggle->mapTo(general, QPoint());
+    const QPoint sounds = general->soundsSwitch()->mapTo(general, QPoint());
+    QVERIFY2(below.y() > sounds.y(), "the switch sits below the Sounds row");
+
+    // It starts the program that runs, and reopening the window adds no second switch.
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(delegate.launchAtLogin()->isEnabled());
+    QCOMPARE(delegate.launchAtLogin()->entryPath(),
+             config.filePath(QStringLiteral("autostart/brisklet.desktop")));
+    QFile entry(delegate.launchAtLogin()->entryPath());
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QVERIFY(entry.readAll().contains(QCoreApplication::applicationFilePath().toUtf8()));
+    delegate.settingsWindowController()->window()->close();
+    delegate.openSettings();
+    QCOMPARE(general->findChildren<LaunchAtLoginSwitch *>().size(), 1);
+    QVERIFY(toggle->isChecked());
+    delegate.settingsWindowController()->window()->close();
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 QTEST_MAIN(AppDelegateTest)

@@ -1,4 +1,5 @@
 #include "app/LaunchAtLogin.h"
+#include "views/LaunchAtLoginSwitch.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,7 @@ private slots:
     void execArgument_data();
     void execArgument();
     void entryIsValid();
+    void switchFollowsTheEntry();
 };
 
 void TestUiLaunchAtLogin::switchingOnWritesAnEntryForTheRunningProgram()
@@ -179,5 +181,34 @@ void TestUiLaunchAtLogin::entryIsValid()
     QVERIFY2(validate.exitCode() == 0 && said.isEmpty(), said);
 }
 
-QTEST_GUILESS_MAIN(TestUiLaunchAtLogin)
+void TestUiLaunchAtLogin::switchFollowsTheEntry()
+{
+    QTemporaryDir config;
+    LaunchAtLogin launch(config.path(), QStringLiteral("/usr/bin/brisklet"));
+    QWidget window;
+    auto *toggle = new LaunchAtLoginSwitch(launch, &window);
+    QCOMPARE(toggle->accessibleName(), QStringLiteral("Launch at login"));
+    window.show();
+    QVERIFY(!toggle->isChecked());
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(toggle->isChecked());
+    QVERIFY(launch.isEnabled());
+
+    // Removed in the desktop's startup settings while the window was closed: shown as off when
+    // it opens again.
+    window.hide();
+    QVERIFY(QFile::remove(launch.entryPath()));
+    window.show();
+    QVERIFY(!toggle->isChecked());
+
+    // A flip that cannot be written springs back and says why.
+    QVERIFY(QDir(config.filePath(QStringLiteral("autostart"))).removeRecursively());
+    QVERIFY(writeFile(config.filePath(QStringLiteral("autostart")), "in the way"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!toggle->toolTip().isEmpty());
+}
+
+QTEST_MAIN(TestUiLaunchAtLogin)
 #include "tst_ui_launchatlogin.moc"

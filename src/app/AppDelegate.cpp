@@ -2,6 +2,7 @@
 
 #include "app/ApplicationMode.h"
 #include "app/Dialogs.h"
+#include "app/LaunchAtLogin.h"
 #include "app/OnboardingWindowController.h"
 #include "app/SettingsWindowController.h"
 #include "app/StatisticsWindowController.h"
@@ -11,9 +12,12 @@
 #include "engine/TriggerEngine.h"
 #include "model/AgentActivityLog.h"
 #include "model/Store.h"
+#include "views/GeneralSettingsView.h"
+#include "views/LaunchAtLoginSwitch.h"
 #include "views/StatisticsView.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
@@ -56,6 +60,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // 4. The feedback centre, on the one sound player of the process.
     m_soundPlayer = std::make_unique<SoundPlayer>(m_environment.soundOutput);
     m_feedback = std::make_unique<FeedbackCenter>(*m_store, *m_engine, *m_soundPlayer);
+    holdWhileQuiet();
 
     // 5. The settings and statistics window controllers; neither creates its window yet.
     createWindowControllers();
@@ -132,11 +137,39 @@ void AppDelegate::createStatusItem()
         });
 }
 
+void AppDelegate::holdWhileQuiet()
+{
+    if (!m_environment.quietSources) {
+        return;
+    }
+    // While the desktop asks for quiet a nudge still reaches the tray; its sound waits.
+    m_doNotDisturb = std::make_unique<DoNotDisturb>(*m_environment.quietSources);
+    connect(m_doNotDisturb.get(), &DoNotDisturb::changed, this,
+            [this](bool on) { m_feedback->setNudgeCueHeld(on); });
+}
+
 void AppDelegate::openSettings()
 {
     if (m_settingsWindowController) {
         m_settingsWindowController->show();
+        offerLaunchAtLogin();
     }
+}
+
+void AppDelegate::offerLaunchAtLogin()
+{
+    // The General page exists from the window's first show on; the row is added once.
+    auto *general = qobject_cast<GeneralSettingsView *>(
+        m_settingsWindowController->page(SettingsWindowController::Tab::general));
+    if (!general || general->findChild<LaunchAtLoginSwitch *>()) {
+        return;
+    }
+    if (!m_launchAtLogin) {
+        m_launchAtLogin = std::make_unique<LaunchAtLogin>(LaunchAtLogin::defaultConfigFolder(),
+                                                          LaunchAtLogin::runningProgram());
+    }
+    general->addPreferenceRow(new QLabel(tr("Launch at login")),
+                              new LaunchAtLoginSwitch(*m_launchAtLogin));
 }
 
 void AppDelegate::openStatistics()

@@ -2,17 +2,20 @@
 
 #include "agents/HookInstaller.h"
 #include "agents/LocalHTTPServer.h"
+#include "app/DoNotDisturb.h"
 #include "model/DayFormatter.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimeZone>
 #include <memory>
+#include <optional>
 
 class AgentActivityLog;
 class ApplicationMode;
 class Clock;
 class Dialogs;
+class LaunchAtLogin;
 class OnboardingWindowController;
 class SettingsWindowController;
 class StatisticsWindowController;
@@ -46,6 +49,8 @@ public:
         QTimeZone timeZone;
         /// Must outlive the delegate.
         SoundOutput &soundOutput;
+        /// Where the desktop's do-not-disturb and screen lock are read from; none holds nothing.
+        std::optional<DoNotDisturb::Sources> quietSources = std::nullopt;
     };
 
     explicit AppDelegate(Environment environment, QObject *parent = nullptr);
@@ -92,6 +97,9 @@ public:
         return m_onboardingWindowController.get();
     }
     StatusItemController *statusItemController() const { return m_statusItemController.get(); }
+    /// Set when the environment names where the desktop's quiet is read from.
+    DoNotDisturb *doNotDisturb() const { return m_doNotDisturb.get(); }
+    LaunchAtLogin *launchAtLogin() const { return m_launchAtLogin.get(); }
 
     const Environment &environment() const { return m_environment; }
 
@@ -104,6 +112,8 @@ private:
     void createAndStartServer();
     void handleAgentEvent(LocalHTTPServer::Event event);
     void createStatusItem();
+    void holdWhileQuiet();
+    void offerLaunchAtLogin();
 
     Environment m_environment;
     DayFormatter m_dayFormatter;
@@ -118,6 +128,8 @@ private:
     std::unique_ptr<AgentActivityLog> m_activityLog;
     std::unique_ptr<SoundPlayer> m_soundPlayer;
     std::unique_ptr<FeedbackCenter> m_feedback;
+    std::unique_ptr<DoNotDisturb> m_doNotDisturb;
+    std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
     std::unique_ptr<ApplicationMode> m_applicationMode;
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<SettingsWindowController> m_settingsWindowController;

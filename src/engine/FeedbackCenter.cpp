@@ -21,7 +21,21 @@ void FeedbackCenter::onPhase(TriggerEngine::Phase phase)
         return;
     }
     m_lastPhase = phase;
+    m_nudgeCueOwed = false;
     if (phase == TriggerEngine::Phase::pending) {
+        if (m_nudgeCueHeld) {
+            m_nudgeCueOwed = true;
+            return;
+        }
+        playSound(FeedbackSound::glass);
+    }
+}
+
+void FeedbackCenter::setNudgeCueHeld(bool held)
+{
+    m_nudgeCueHeld = held;
+    if (!held && m_nudgeCueOwed) {
+        m_nudgeCueOwed = false;
         playSound(FeedbackSound::glass);
     }
 }

@@ -70,6 +70,12 @@ public:
     /// Plays the cue unless the user turned sounds off (a state without the setting plays).
     void playSound(FeedbackSound sound);
 
+    /// While held (the desktop asks for quiet: do not disturb, a locked screen), a nudge that is
+    /// raised plays no "Glass"; the cue comes when the hold ends, if that nudge is still pending.
+    /// The cues of a validation are the user's own doing and always play.
+    void setNudgeCueHeld(bool held);
+    bool isNudgeCueHeld() const { return m_nudgeCueHeld; }
+
 signals:
     void confettiTriggerChanged(qint64 trigger);
     void confettiIntensityChanged(ConfettiIntensity intensity);
@@ -87,4 +93,7 @@ private:
     std::optional<Celebration> m_lastCelebration;
     std::optional<QDateTime> m_lastValidationAt;
     std::optional<TriggerEngine::Phase> m_lastPhase;
+    bool m_nudgeCueHeld = false;
+    /// A nudge was raised while held and has not been answered yet.
+    bool m_nudgeCueOwed = false;
 };
