@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AgentReconnectOffer.h"
 #include "app/ApplicationMode.h"
 #include "app/Dialogs.h"
 #include "app/LaunchAtLogin.h"
@@ -66,6 +67,9 @@ void AppDelegate::applicationDidFinishLaunching()
     createWindowControllers();
     // 6. The tray icon, its menu and (built when first opened) its popover.
     createStatusItem();
+    //    Its menu offers "Reconnect agents" while an agent lost the hooks installed once.
+    m_reconnectOffer = std::make_unique<AgentReconnectOffer>(m_hookInstaller, *m_store);
+    m_statusItemController->addMenuAction(m_reconnectOffer->action());
     // 7. Later: OverlayController (store, engine, feedback); builds the card without showing it.
 
     // 8. The event server, listening from here on.

@@ -12,6 +12,7 @@
 #include <optional>
 
 class AgentActivityLog;
+class AgentReconnectOffer;
 class ApplicationMode;
 class Clock;
 class Dialogs;
@@ -82,6 +83,7 @@ public:
     LocalHTTPServer *server() const { return m_server.get(); }
     ApplicationMode *applicationMode() const { return m_applicationMode.get(); }
     Dialogs *dialogs() const { return m_dialogs.get(); }
+    AgentReconnectOffer *reconnectOffer() const { return m_reconnectOffer.get(); }
     const HookInstaller &hookInstaller() const { return m_hookInstaller; }
     SettingsWindowController *settingsWindowController() const
     {
@@ -136,6 +138,7 @@ private:
     std::unique_ptr<StatisticsWindowController> m_statisticsWindowController;
     std::unique_ptr<StatusItemController> m_statusItemController;
     // Later: overlayController (created before the server, see applicationDidFinishLaunching()).
+    std::unique_ptr<AgentReconnectOffer> m_reconnectOffer;
     std::unique_ptr<LocalHTTPServer> m_server;
     std::unique_ptr<OnboardingWindowController> m_onboardingWindowController;
 };

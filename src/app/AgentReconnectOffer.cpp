@@ -1,0 +1,83 @@
+#include "app/AgentReconnectOffer.h"
+
+#include "model/Store.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+
+AgentReconnectOffer::AgentReconnectOffer(const HookInstaller &installer, const Store &store,
+                                         QObject *parent)
+    : QObject(parent), m_installer(installer), m_store(store)
+{
+    m_action = new QAction(tr("Reconnect agents"), this);
+    m_action->setVisible(false);
+    connect(m_action, &QAction::triggered, this, &AgentReconnectOffer::reconnect);
+
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleMs);
+    connect(&m_settle, &QTimer::timeout, this, &AgentReconnectOffer::reevaluate);
+    const auto changed = [this] { m_settle.start(); };
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, changed);
+
+    reevaluate();
+}
+
+AgentReconnectOffer::~AgentReconnectOffer() = default;
+
+bool AgentReconnectOffer::shouldOffer(bool installedOnce, const HookInstaller::Status &status)
+{
+    using Connection = HookInstaller::AgentStatus::Connection;
+    const auto needsReconnect = [](const HookInstaller::AgentStatus &agent) {
+        const Connection connection = agent.connection();
+        return connection != Connection::notDetected && connection != Connection::connected;
+    };
+    return installedOnce && (needsReconnect(status.claudeCode) || needsReconnect(status.codex));
+}
+
+void AgentReconnectOffer::reevaluate()
+{
+    const Settings &settings = m_store.state().settings;
+    const bool offered = shouldOffer(QFileInfo::exists(m_installer.scriptPath()),
+                                     m_installer.status(settings.serverPort, settings.serverToken));
+    // A file replaced by renaming a new one over it is no longer watched: watch afresh.
+    watch();
+    if (offered == m_offered) {
+        return;
+    }
+    m_offered = offered;
+    m_action->setVisible(offered);
+    emit offeredChanged(offered);
+}
+
+void AgentReconnectOffer::watch()
+{
+    // The agents' files, their folders (a file written by rename, an agent installed later) and
+    // the home folder that holds those folders.
+    QStringList paths;
+    for (const QString &file : {m_installer.claudeSettingsPath(), m_installer.codexHooksPath(),
+                                m_installer.codexConfigPath()}) {
+        const QFileInfo info(file);
+        paths << file << info.absolutePath() << QFileInfo(info.absolutePath()).absolutePath();
+    }
+    paths << QFileInfo(m_installer.scriptPath()).absolutePath();
+    paths.removeDuplicates();
+    QStringList missing;
+    for (const QString &path : std::as_const(paths)) {
+        if (QFileInfo::exists(path) && !m_watcher.files().contains(path) &&
+            !m_watcher.directories().contains(path)) {
+            missing << path;
+        }
+    }
+    if (!missing.isEmpty()) {
+        m_watcher.addPaths(missing);
+    }
+}
+
+void AgentReconnectOffer::reconnect()
+{
+    const Settings &settings = m_store.state().settings;
+    m_installer.install(settings.serverPort, settings.serverToken);
+    reevaluate();
+}
