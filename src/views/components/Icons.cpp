@@ -57,8 +57,7 @@ bool Icons::paint(QPainter &painter, const QString &symbolName, const QRectF &ta
     if (source.isEmpty()) {
         return false;
     }
-    // The drawings paint in "currentColor"; the colour's alpha goes to the painter so that
-    // overlapping strokes do not darken each other.
+    // The drawings paint in "currentColor", opaque.
     QByteArray tinted = source;
     tinted.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
     QSvgRenderer renderer(tinted);
@@ -66,9 +65,27 @@ bool Icons::paint(QPainter &painter, const QString &symbolName, const QRectF &ta
         return false;
     }
     painter.save();
-    painter.setOpacity(painter.opacity() * color.alphaF());
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, target);
+    if (color.alpha() == 255) {
+        renderer.render(&painter, target);
+    } else {
+        // A translucent colour is applied to the finished drawing, so that strokes crossing
+        // each other do not add up to a darker spot.
+        const QTransform toDevice = painter.deviceTransform();
+        const qreal scale = std::max<qreal>(std::hypot(toDevice.m11(), toDevice.m12()), 0.01);
+        QImage opaque(std::max(1, int(std::ceil(target.width() * scale))),
+                      std::max(1, int(std::ceil(target.height() * scale))),
+                      QImage::Format_ARGB32_Premultiplied);
+        opaque.fill(Qt::transparent);
+        {
+            QPainter offscreen(&opaque);
+            offscreen.setRenderHint(QPainter::Antialiasing);
+            renderer.render(&offscreen, QRectF(QPointF(0, 0), opaque.size()));
+        }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(painter.opacity() * color.alphaF());
+        painter.drawImage(target, opaque);
+    }
     painter.restore();
     return true;
 }

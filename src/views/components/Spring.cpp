@@ -10,9 +10,10 @@ namespace {
 
 /// How close to the target the motion must stay to count as settled.
 constexpr double settleTolerance = 0.001;
-/// Cubic segments of the easing curve; enough that the curve follows the oscillator to well
-/// under a pixel on any widget we animate.
-constexpr int curveSegments = 32;
+/// Cubic segments of the easing curve: they follow the oscillator to within a few thousandths.
+/// Qt 6.4 keeps the segments of a Bézier easing curve in arrays of ten and writes past them
+/// when given more (heap corruption on the first evaluation), so ten is also the most it takes.
+constexpr int curveSegments = 10;
 
 } // namespace
 

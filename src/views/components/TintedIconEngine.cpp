@@ -36,11 +36,19 @@ QPixmap TintedIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::Sta
 QPixmap TintedIconEngine::scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State,
                                        qreal scale)
 {
+    // QIcon hands over the size in device pixels already multiplied by the scale.
     const int side = std::min(size.width(), size.height());
     if (side <= 0) {
         return QPixmap();
     }
-    return Icons::pixmap(m_symbolName, side, colorFor(mode), std::max<qreal>(scale, 1.0 / side));
+    const qreal ratio = std::max<qreal>(scale, 1.0 / side);
+    QPixmap result = Icons::pixmap(m_symbolName, std::max(1, int(std::lround(side / ratio))),
+                                   colorFor(mode), ratio);
+    if (result.width() != side) {
+        result = result.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        result.setDevicePixelRatio(ratio);
+    }
+    return result;
 }
 
 QSize TintedIconEngine::actualSize(const QSize &size, QIcon::Mode, QIcon::State)

@@ -1,0 +1,324 @@
+#include "views/components/AdaptiveGlassModifier.h"
+#include "views/components/GradientButtonStyle.h"
+#include "views/components/ProgressRing.h"
+#include "views/components/ReducedMotion.h"
+#include "views/components/Spring.h"
+#include "views/components/SymbolBounce.h"
+#include "views/components/Theme.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+// The painted building blocks: the spring's curve, the ring's clamping and completion, the
+// pressed look of the primary button, the glass tint and the bounce.
+
+namespace {
+
+/// What the widget itself paints, on transparency (no window background).
+QImage paintOnly(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+ReducedMotion::Readers noDesktop()
+{
+    return {};
+}
+
+} // namespace
+
+class TestComponents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void springCurve_data();
+    void springCurve();
+    void springCurveFollowsOscillator();
+    void ringClamping_data();
+    void ringClamping();
+    void ringAnimatesWhileVisible();
+    void ringDrawsArcFromTwelveClockwise();
+    void gradientButtonPressedLook();
+    void gradientButtonLayout();
+    void glassTint();
+    void bounceRespectsReducedMotion();
+};
+
+void TestComponents::springCurve_data()
+{
+    QTest::addColumn<double>("response");
+    QTest::addColumn<double>("damping");
+    QTest::addColumn<int>("minMs");
+    QTest::addColumn<int>("maxMs");
+    QTest::addColumn<double>("maxOvershoot");
+    QTest::newRow("theme spring") << 0.35 << 0.8 << 300 << 800 << 0.02;
+    QTest::newRow("ring spring") << 0.6 << 0.8 << 600 << 1300 << 0.02;
+    QTest::newRow("bouncy") << 0.5 << 0.5 << 500 << 2000 << 0.25;
+    QTest::newRow("critical") << 0.4 << 1.0 << 300 << 1500 << 0.0;
+}
+
+void TestComponents::springCurve()
+{
+    QFETCH(double, response);
+    QFETCH(double, damping);
+    QFETCH(int, minMs);
+    QFETCH(int, maxMs);
+    QFETCH(double, maxOvershoot);
+    const Spring spring(response, damping);
+    const QEasingCurve curve = spring.easingCurve();
+    QCOMPARE(curve.valueForProgress(0), 0.0);
+    QCOMPARE(curve.valueForProgress(1), 1.0);
+    QVERIFY2(spring.durationMs() >= minMs && spring.durationMs() <= maxMs,
+             qPrintable(QString::number(spring.durationMs())));
+    double peak = 0;
+    double previous = 0;
+    bool risesFirst = true;
+    for (int i = 1; i <= 200; ++i) {
+        const double value = curve.valueForProgress(i / 200.0);
+        peak = std::max(peak, value);
+        if (i <= 20 && value < previous) {
+            risesFirst = false;
+        }
+        previous = value;
+    }
+    QVERIFY(risesFirst);
+    QVERIFY2(peak - 1 <= maxOvershoot + 1e-6, qPrintable(QString::number(peak)));
+    // Damped below 1, the spring does pass its target a little.
+    if (damping < 1) {
+        QVERIFY(peak > 1.0);
+    }
+    // Settled: the last tenth of the animation moves by less than a hundredth.
+    QVERIFY(std::abs(curve.valueForProgress(0.9) - 1) < 0.01);
+}
+
+void TestComponents::springCurveFollowsOscillator()
+{
+    const Spring &spring = Theme::spring();
+    const double seconds = spring.durationMs() / 1000.0;
+    for (int i = 0; i <= 50; ++i) {
+        const double progress = i / 50.0;
+        QVERIFY2(std::abs(spring.easingCurve().valueForProgress(progress) -
+                          spring.value(progress * seconds)) < 0.005,
+                 qPrintable(QString::number(progress)));
+    }
+    QVariantAnimation animation;
+    Theme::ringSpring().applyTo(animation);
+    QCOMPARE(animation.duration(), Theme::ringSpring().durationMs());
+    QCOMPARE(animation.easingCurve(), Theme::ringSpring().easingCurve());
+}
+
+void TestComponents::ringClamping_data()
+{
+    QTest::addColumn<double>("fraction");
+    QTest::addColumn<double>("shown");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("over the goal") << 1.25 << 1.0 << true;
+    QTest::newRow("negative") << -0.2 << 0.0 << false;
+    QTest::newRow("exactly done") << 1.0 << 1.0 << true;
+    QTest::newRow("nothing") << 0.0 << 0.0 << false;
+    QTest::newRow("part way") << 0.3 << 0.3 << false;
+    QTest::newRow("just short") << 0.999 << 0.999 << false;
+}
+
+void TestComponents::ringClamping()
+{
+    QFETCH(double, fraction);
+    QFETCH(double, shown);
+    QFETCH(bool, complete);
+    ProgressRing ring(40, 4, Theme::accent());
+    ring.setFraction(fraction);
+    QCOMPARE(ring.fraction(), fraction);
+    QCOMPARE(ring.isComplete(), complete);
+    QCOMPARE(ring.shownFraction(), shown);
+    QCOMPARE(ring.checkmarkPresence(), complete ? 1.0 : 0.0);
+    QCOMPARE(ring.sizeHint(), QSize(40, 40));
+
+    // Complete rings are green, with the checkmark in the middle; others keep their colour.
+    ring.resize(ring.sizeHint());
+    const QImage image = paintOnly(ring);
+    const QColor top = image.pixelColor(20, 2);
+    const QColor middle = image.pixelColor(20, 21);
+    if (shown > 0) {
+        const QColor expected = complete ? Theme::success() : Theme::accent();
+        QVERIFY2(std::abs(top.hue() - expected.hue()) < 12 && top.alpha() > 200,
+                 qPrintable(top.name(QColor::HexArgb)));
+    }
+    if (complete) {
+        QVERIFY(image.pixelColor(20, 20).alpha() > 0 || middle.alpha() > 0 ||
+                image.pixelColor(18, 22).alpha() > 0);
+    } else {
+        for (int y = 14; y < 27; ++y) {
+            for (int x = 14; x < 27; ++x) {
+                QCOMPARE(image.pixelColor(x, y).alpha(), 0);
+            }
+        }
+    }
+}
+
+void TestComponents::ringAnimatesWhileVisible()
+{
+    ProgressRing ring(40, 4, Theme::accent());
+    ring.setFraction(0.2);
+    QVERIFY(!ring.isAnimating()); // hidden: jumps, no timer
+    ring.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ring));
+    ring.setFraction(0.6);
+    QVERIFY(ring.isAnimating());
+    QVERIFY(ring.shownFraction() < 0.6);
+    QTRY_VERIFY_WITH_TIMEOUT(!ring.isAnimating(), 3000);
+    QCOMPARE(ring.shownFraction(), 0.6);
+    ring.setFraction(1.5);
+    QTRY_VERIFY_WITH_TIMEOUT(!ring.isAnimating(), 3000);
+    QCOMPARE(ring.shownFraction(), 1.0);
+    QCOMPARE(ring.checkmarkPresence(), 1.0);
+    ring.setFraction(1.5); // no change, no animation
+    QVERIFY(!ring.isAnimating());
+    ring.setFraction(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!ring.isAnimating(), 3000);
+    QCOMPARE(ring.checkmarkPresence(), 0.0);
+    QCOMPARE(ring.shownFraction(), 0.0);
+}
+
+void TestComponents::ringDrawsArcFromTwelveClockwise()
+{
+    // A quarter: the arc covers 12 to 3 o'clock, so the right of the circle is coloured and
+    // the left is bare track.
+    ProgressRing ring(40, 4, QColor(0, 0, 255));
+    ring.resize(40, 40);
+    ring.setFraction(0.25);
+    const QImage image = paintOnly(ring);
+    const QColor upperRight = image.pixelColor(20 + 13, 20 - 13);
+    const QColor upperLeft = image.pixelColor(20 - 13, 20 - 13);
+    QVERIFY2(upperRight.blue() > 200 && upperRight.alpha() > 200,
+             qPrintable(upperRight.name(QColor::HexArgb)));
+    QVERIFY2(upperLeft.alpha() < 80, qPrintable(upperLeft.name(QColor::HexArgb)));
+}
+
+void TestComponents::gradientButtonPressedLook()
+{
+    QPushButton button(QStringLiteral("done"));
+    GradientButtonStyle::apply(&button);
+    button.resize(200, 40);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    QCOMPARE(GradientButtonStyle::look(&button).opacity, 1.0);
+    QCOMPARE(GradientButtonStyle::look(&button).scale, 1.0);
+
+    QTest::mousePress(&button, Qt::LeftButton);
+    // Eases out over 0.12 s: under way at once, there well within a few frames more.
+    QTRY_COMPARE_WITH_TIMEOUT(GradientButtonStyle::look(&button).opacity,
+                              GradientButtonStyle::pressedOpacity, 1000);
+    QCOMPARE(GradientButtonStyle::look(&button).scale, GradientButtonStyle::pressedScale);
+    QCOMPARE(GradientButtonStyle::pressedOpacity, 0.85);
+    QCOMPARE(GradientButtonStyle::pressedScale, 0.98);
+    QCOMPARE(GradientButtonStyle::pressDurationMs, 120);
+
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(GradientButtonStyle::look(&button).opacity, 1.0, 1000);
+    QCOMPARE(GradientButtonStyle::look(&button).scale, 1.0);
+
+    // A plain button has the resting look.
+    QPushButton plain;
+    QCOMPARE(GradientButtonStyle::look(&plain).opacity, 1.0);
+}
+
+void TestComponents::gradientButtonLayout()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *button = new QPushButton(QStringLiteral("done  +10"));
+    layout->addWidget(button);
+    GradientButtonStyle::apply(button);
+    GradientButtonStyle::apply(button); // a second time changes nothing
+    window.resize(300, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(button->width(),
+             window.width() - layout->contentsMargins().left() - layout->contentsMargins().right());
+    QVERIFY(button->height() >= button->fontMetrics().height() + 20);
+    QCOMPARE(button->font().weight(), Theme::font(Theme::TextStyle::headline).weight());
+    // The gradient fills the middle; white text goes over it.
+    const QImage image = button->grab().toImage();
+    const QColor left = image.pixelColor(6, button->height() / 2);
+    QVERIFY2(left.red() > 200 && left.green() < 160, qPrintable(left.name()));
+    bool white = false;
+    for (int x = 0; x < image.width() && !white; ++x) {
+        white = image.pixelColor(x, button->height() / 2).lightness() > 240;
+    }
+    QVERIFY(white);
+}
+
+void TestComponents::glassTint()
+{
+    // On a known window colour, the tinted card differs from the plain one by the tint at 14 %.
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, QColor(200, 200, 200));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    QWidget backdrop;
+    backdrop.setPalette(palette);
+    backdrop.setAutoFillBackground(true);
+    backdrop.resize(220, 60);
+    auto *plain =
+        new AdaptiveGlassModifier(14, GlassContext::inWindow, false, std::nullopt, &backdrop);
+    auto *tinted =
+        new AdaptiveGlassModifier(14, GlassContext::inWindow, false, QColor(0, 0, 255), &backdrop);
+    for (AdaptiveGlassModifier *glass : {plain, tinted}) {
+        glass->resize(100, 60);
+    }
+    tinted->move(110, 0);
+    const QImage image = backdrop.grab().toImage();
+    const QColor base = image.pixelColor(50, 30);
+    const QColor washed = image.pixelColor(160, 30);
+    QVERIFY(std::abs(washed.blue() - (base.blue() + (255 - base.blue()) * 0.14)) <= 2);
+    QVERIFY(std::abs(washed.red() - base.red() * 0.86) <= 2);
+    QCOMPARE(AdaptiveGlassModifier::tintOpacity, 0.14);
+    // The corner stays outside the rounded shape.
+    QCOMPARE(image.pixelColor(0, 0), QColor(200, 200, 200));
+
+    AdaptiveGlassModifier floating(20, GlassContext::behindWindow, true, std::nullopt);
+    floating.setPalette(palette);
+    floating.resize(100, 60);
+    // Its own backdrop is nearly opaque even with nothing behind it.
+    const QImage alone = paintOnly(floating);
+    QVERIFY(alone.pixelColor(50, 30).alpha() > 230);
+    QCOMPARE(alone.pixelColor(0, 0).alpha(), 0);
+}
+
+void TestComponents::bounceRespectsReducedMotion()
+{
+    ReducedMotion reducedMotion(noDesktop());
+    QLabel icon(QStringLiteral("*"));
+    SymbolBounce::play(&icon, reducedMotion); // hidden: nothing to see, nothing runs
+    QVERIFY(!SymbolBounce::isPlaying(&icon));
+    icon.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&icon));
+
+    reducedMotion.setOverride(true);
+    SymbolBounce::play(&icon, reducedMotion);
+    QVERIFY(!SymbolBounce::isPlaying(&icon));
+    QVERIFY(!icon.graphicsEffect());
+
+    reducedMotion.setOverride(false);
+    SymbolBounce::play(&icon, reducedMotion);
+    QVERIFY(SymbolBounce::isPlaying(&icon));
+    SymbolBounce::play(&icon, reducedMotion); // restarts the same bounce
+    QTRY_VERIFY_WITH_TIMEOUT(!icon.graphicsEffect(), 3000);
+
+    // Another effect on the widget is left in place.
+    auto *other = new QGraphicsOpacityEffect(&icon);
+    icon.setGraphicsEffect(other);
+    SymbolBounce::play(&icon, reducedMotion);
+    QVERIFY(!SymbolBounce::isPlaying(&icon));
+    QCOMPARE(icon.graphicsEffect(), other);
+}
+
+QTEST_MAIN(TestComponents)
+#include "tst_ui_components.moc"
