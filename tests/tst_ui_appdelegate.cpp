@@ -3,15 +3,19 @@
 #include "app/AppDelegate.h"
 #include "app/LaunchAtLogin.h"
 #include "app/SettingsWindowController.h"
+#include "app/StatusItemController.h"
 #include "engine/FeedbackCenter.h"
 #include "engine/SoundOutput.h"
 #include "engine/TriggerEngine.h"
 #include "model/Store.h"
 #include "views/GeneralSettingsView.h"
 #include "views/LaunchAtLoginSwitch.h"
+#include "views/MenuContentView.h"
+#include "views/MessageRowsView.h"
 
 #include <QFile>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -80,6 +84,7 @@ private slots:
     void eventsAfterTheDelegateIsGoneAreDropped();
     void desktopQuietHoldsTheNudgeCue();
     void launchAtLoginBelowTheSounds();
+    void popoverTellsWhatWentWrong();
 };
 
 void AppDelegateTest::launchBuildsEverythingOnTodaysState()
@@ -253,6 +258,50 @@ void AppDelegateTest::launchAtLoginBelowTheSounds()
     QVERIFY(toggle->isChecked());
     delegate.settingsWindowController()->window()->close();
     qunsetenv("XDG_CONFIG_HOME");
+}
+
+void AppDelegateTest::popoverTellsWhatWentWrong()
+{
+    Fixture fixture;
+    QVERIFY(fixture.writeYesterday());
+    // Another program holds the stored port.
+    QTcpServer squatter;
+    QVERIFY(squatter.listen(QHostAddress::LocalHost, quint16(fixture.written.settings.serverPort)));
+    AppDelegate delegate(fixture.environment());
+    delegate.applicationDidFinishLaunching();
+    QVERIFY(!delegate.server()->isListening());
+
+    delegate.statusItemController()->showPopover();
+    MenuContentView *content = delegate.statusItemController()->content();
+    QVERIFY(content);
+    auto *rows = content->findChild<MessageRowsView *>();
+    QVERIFY(rows);
+    QCOMPARE(rows->rows().size(), 1);
+    QCOMPARE(rows->rows().first().kind, MessageRows::Kind::serverNotListening);
+    QVERIFY(rows->rows().first().text.contains(delegate.server()->lastError()));
+
+    // Its button leads to the Hooks tab.
+    QPushButton *hooks = nullptr;
+    for (QPushButton *button : rows->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Open Hooks Settings")) {
+            hooks = button;
+        }
+    }
+    QVERIFY(hooks);
+    hooks->click();
+    QVERIFY(!delegate.statusItemController()->isPopoverShown());
+    QVERIFY(delegate.settingsWindowController()->window());
+    QCOMPARE(delegate.settingsWindowController()->selectedTab(),
+             SettingsWindowController::Tab::hooks);
+    delegate.settingsWindowController()->window()->close();
+
+    // Listening again once the port is free: the row is gone the next time the popover opens.
+    squatter.close();
+    delegate.server()->start();
+    QVERIFY(delegate.server()->isListening());
+    delegate.statusItemController()->showPopover();
+    QVERIFY(rows->rows().isEmpty());
+    delegate.statusItemController()->closePopover();
 }
 
 QTEST_MAIN(AppDelegateTest)

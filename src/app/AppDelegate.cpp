@@ -4,6 +4,7 @@
 #include "app/ApplicationMode.h"
 #include "app/Dialogs.h"
 #include "app/LaunchAtLogin.h"
+#include "app/MenuPopover.h"
 #include "app/OnboardingWindowController.h"
 #include "app/SettingsWindowController.h"
 #include "app/StatisticsWindowController.h"
@@ -15,6 +16,8 @@
 #include "model/Store.h"
 #include "views/GeneralSettingsView.h"
 #include "views/LaunchAtLoginSwitch.h"
+#include "views/MenuContentView.h"
+#include "views/MessageRowsView.h"
 #include "views/StatisticsView.h"
 
 #include <QGuiApplication>
@@ -139,6 +142,26 @@ void AppDelegate::createStatusItem()
                 self->openStatistics();
             }
         });
+    connect(m_statusItemController.get(), &StatusItemController::contentCreated, this,
+            [this](MenuContentView *content) { tellWhatWentWrong(*content); });
+}
+
+void AppDelegate::tellWhatWentWrong(MenuContentView &content)
+{
+    auto *rows = new MessageRowsView(
+        *m_store, [this] { return MessageRowsView::serverFailure(m_server.get()); },
+        [this] {
+            m_statusItemController->closePopover();
+            openSettings();
+            m_settingsWindowController->selectTab(SettingsWindowController::Tab::hooks);
+        });
+    content.addMessageRow(rows);
+    connect(rows, &MessageRowsView::rowsChanged, this, [this] {
+        MenuPopover *popover = m_statusItemController->popover();
+        if (popover && popover->isVisible()) {
+            popover->fitContent();
+        }
+    });
 }
 
 void AppDelegate::holdWhileQuiet()

@@ -17,6 +17,7 @@ class ApplicationMode;
 class Clock;
 class Dialogs;
 class LaunchAtLogin;
+class MenuContentView;
 class OnboardingWindowController;
 class SettingsWindowController;
 class StatisticsWindowController;
@@ -116,6 +117,7 @@ private:
     void createStatusItem();
     void holdWhileQuiet();
     void offerLaunchAtLogin();
+    void tellWhatWentWrong(MenuContentView &content);
 
     Environment m_environment;
     DayFormatter m_dayFormatter;

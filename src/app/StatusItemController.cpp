@@ -230,6 +230,7 @@ void StatusItemController::ensurePopover()
         }
     });
     connect(m_popover.get(), &MenuPopover::closed, this, [this] { m_lastClosedAt = m_now(); });
+    emit contentCreated(content);
 }
 
 bool StatusItemController::isPopoverShown() const

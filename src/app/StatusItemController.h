@@ -77,6 +77,11 @@ public:
     /// it (a popup closes on any press outside it); it must not open it again.
     static constexpr qint64 reopenGuardMs = 300;
 
+signals:
+    /// The popover's content was just built (the first time the popover opens), before it
+    /// shows: the place to add its message rows.
+    void contentCreated(MenuContentView *content);
+
 private:
     void buildMenu();
     void updateMenu();
