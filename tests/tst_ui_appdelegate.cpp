@@ -96,6 +96,9 @@ void AppDelegateTest::launchBuildsEverythingOnTodaysState()
 
     delegate.applicationDidFinishLaunching();
     QVERIFY(delegate.store() && delegate.engine() && delegate.feedback() && delegate.server());
+    // The windows carry the application's own icon.
+    QVERIFY(!QGuiApplication::windowIcon().pixmap(QSize(32, 32)).isNull());
+    QVERIFY(QFile::exists(QStringLiteral(":/app-icon/brisklet.svg")));
     // The store rolled yesterday over before anyone else looked.
     QCOMPARE(delegate.store()->state().progress.date, QStringLiteral("2025-03-04"));
     QCOMPARE(delegate.store()->state().streak.current, 1);

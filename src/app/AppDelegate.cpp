@@ -21,6 +21,7 @@
 #include "views/StatisticsView.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -51,6 +52,9 @@ void AppDelegate::applicationDidFinishLaunching()
     //    closes; it runs until the user quits. The window controllers switch the application
     //    mode while their windows are open.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Our windows carry the application's icon, also where the desktop cannot match them to the
+    // installed desktop entry.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/app-icon/brisklet.svg")));
 
     // 2. The store loads or creates the state file, rolls the day over and saves, before any
     //    other object exists: nothing after it ever sees yesterday's progress.
