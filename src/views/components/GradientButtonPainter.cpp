@@ -71,8 +71,9 @@ void GradientButtonPainter::paint()
 
     const QPainterPath shape = ContinuousCorners::path(bounds.adjusted(1, 1, -1, -1), cornerRadius);
     painter.fillPath(shape, Theme::accentGradient(bounds));
-    if (m_button->hasFocus()) {
-        // The keyboard user must see which control Space and Enter act on.
+    if (m_button->hasFocus() && m_button->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        // The keyboard user must see which control Space and Enter act on; a click or the
+        // focus a window gives when it opens shows no ring, as with the platform's buttons.
         QPen focus(m_button->palette().color(QPalette::Highlight), 2);
         painter.setPen(focus);
         painter.drawPath(ContinuousCorners::path(bounds.adjusted(1, 1, -1, -1), cornerRadius));

@@ -51,7 +51,7 @@ QIcon Icons::icon(const QString &symbolName, const QColor &color)
 }
 
 bool Icons::paint(QPainter &painter, const QString &symbolName, const QRectF &target,
-                  const QColor &color)
+                  const QColor &color, qreal weight)
 {
     const QByteArray &source = drawing(symbolName);
     if (source.isEmpty()) {
@@ -60,6 +60,11 @@ bool Icons::paint(QPainter &painter, const QString &symbolName, const QRectF &ta
     // The drawings paint in "currentColor", opaque.
     QByteArray tinted = source;
     tinted.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
+    if (weight != 1.0) {
+        // The outline drawings share one stroke width.
+        tinted.replace("stroke-width=\"2\"",
+                       "stroke-width=\"" + QByteArray::number(2 * weight, 'f', 2) + '"');
+    }
     QSvgRenderer renderer(tinted);
     if (!renderer.isValid()) {
         return false;

@@ -27,8 +27,9 @@ public:
                                   qreal devicePixelRatio = 1.0);
 
     /// Draws the symbol into `target` in `color` (its alpha included); false for an unknown one.
+    /// A `weight` above 1 thickens the strokes of outline drawings (a bold checkmark).
     static bool paint(QPainter &painter, const QString &symbolName, const QRectF &target,
-                      const QColor &color);
+                      const QColor &color, qreal weight = 1.0);
     /// Every symbol the set holds, sorted by name.
     static QStringList symbolNames();
 };

@@ -119,6 +119,6 @@ void ProgressRing::paintEvent(QPaintEvent *)
         painter.setOpacity(std::clamp(presence, 0.0, 1.0));
         Icons::paint(painter, QStringLiteral("checkmark"),
                      QRectF(centre.x() - glyph / 2, centre.y() - glyph / 2, glyph, glyph),
-                     Theme::success());
+                     Theme::success(), 1.5);
     }
 }
