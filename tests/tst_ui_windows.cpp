@@ -30,6 +30,8 @@ private slots:
     void statisticsWindowTakesItsContent();
     void onboardingWindowOffersNoWayToClose();
     void onboardingFinishClosesThenCompletesLater();
+    // Last: it asks the test application itself to quit.
+    void quittingClosesTheOnboardingWindow();
 };
 
 void WindowsTest::settingsWindowIsBuiltOnceAndKept()
@@ -223,6 +225,24 @@ void WindowsTest::onboardingFinishClosesThenCompletesLater()
     QVERIFY(!window);
     // A finish callback kept beyond the controller does nothing.
     finish();
+}
+
+void WindowsTest::quittingClosesTheOnboardingWindow()
+{
+    SettingsFixture fixture;
+    int completed = 0;
+    OnboardingWindowController controller(fixture.store, fixture.mode, [&] { ++completed; });
+    controller.show();
+    QWidget *window = controller.window();
+    QVERIFY(!window->close());
+
+    // Quitting asks every window to close and gives up if one refuses: this one must not.
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    QVERIFY(!window->isVisible());
+    // Quitting is no completion: the flow opens again at the next launch.
+    QCoreApplication::processEvents();
+    QCOMPARE(completed, 0);
 }
 
 QTEST_MAIN(WindowsTest)
