@@ -26,7 +26,10 @@ struct SettingsScene
         : fixture(context.fixture()), installer(home.path(), fixture.folder.path()),
           controller({*fixture.store, *fixture.engine, installer, [this] { return problem; },
                       dialogs, mode})
-    {}
+    {
+        // A fixed port, so that the pictures do not change from run to run.
+        fixture.store->update([](AppState &state) { state.settings.serverPort = 51900; });
+    }
 
     HooksSettingsView *hooks() const
     {
