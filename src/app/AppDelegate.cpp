@@ -13,13 +13,17 @@
 #include "engine/SoundPlayer.h"
 #include "engine/TriggerEngine.h"
 #include "model/AgentActivityLog.h"
+#include "model/OnboardingMarker.h"
 #include "model/Store.h"
 #include "views/GeneralSettingsView.h"
 #include "views/LaunchAtLoginSwitch.h"
 #include "views/MenuContentView.h"
 #include "views/MessageRowsView.h"
+#include "views/OnboardingView.h"
 #include "views/StatisticsView.h"
+#include "views/components/ReducedMotion.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -82,7 +86,12 @@ void AppDelegate::applicationDidFinishLaunching()
     // 8. The event server, listening from here on.
     createAndStartServer();
 
-    // 9. Later: the onboarding window when the user has not finished onboarding yet.
+    // 9. The onboarding window, until the user has finished it once. The tray icon is up by
+    //    now, so the window never comes before the icon it introduces.
+    m_onboardingMarker = std::make_unique<OnboardingMarker>(*m_store);
+    if (!m_onboardingMarker->isFinished()) {
+        showOnboarding();
+    }
 }
 
 void AppDelegate::createEngine()
@@ -218,8 +227,21 @@ void AppDelegate::showOnboarding()
     if (!m_onboardingWindowController) {
         // The controller calls back from the event loop, after its window has closed, so
         // releasing it here destroys nothing that is still running.
-        m_onboardingWindowController = std::make_unique<OnboardingWindowController>(
-            *m_store, *m_applicationMode, [this] { m_onboardingWindowController.reset(); });
+        m_onboardingWindowController =
+            std::make_unique<OnboardingWindowController>(*m_store, *m_applicationMode, [this] {
+                // Recorded only here, at the flow's final button: quitting from inside the
+                // flow leaves it unfinished, so it opens again at the next launch.
+                m_onboardingMarker->markFinished();
+                m_onboardingWindowController.reset();
+            });
+        m_onboardingWindowController->setContentFactory(
+            [this](QWidget *window, const std::function<void()> &finish) {
+                if (!m_reducedMotion) {
+                    m_reducedMotion = std::make_unique<ReducedMotion>();
+                }
+                return new OnboardingView(*m_store, m_hookInstaller, *m_feedback, *m_reducedMotion,
+                                          {finish, [] { QCoreApplication::quit(); }}, window);
+            });
     }
     m_onboardingWindowController->show();
 }

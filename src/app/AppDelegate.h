@@ -18,7 +18,9 @@ class Clock;
 class Dialogs;
 class LaunchAtLogin;
 class MenuContentView;
+class OnboardingMarker;
 class OnboardingWindowController;
+class ReducedMotion;
 class SettingsWindowController;
 class StatisticsWindowController;
 class FeedbackCenter;
@@ -103,6 +105,7 @@ public:
     /// Set when the environment names where the desktop's quiet is read from.
     DoNotDisturb *doNotDisturb() const { return m_doNotDisturb.get(); }
     LaunchAtLogin *launchAtLogin() const { return m_launchAtLogin.get(); }
+    OnboardingMarker *onboardingMarker() const { return m_onboardingMarker.get(); }
 
     const Environment &environment() const { return m_environment; }
 
@@ -142,5 +145,7 @@ private:
     // Later: overlayController (created before the server, see applicationDidFinishLaunching()).
     std::unique_ptr<AgentReconnectOffer> m_reconnectOffer;
     std::unique_ptr<LocalHTTPServer> m_server;
+    std::unique_ptr<OnboardingMarker> m_onboardingMarker;
+    std::unique_ptr<ReducedMotion> m_reducedMotion;
     std::unique_ptr<OnboardingWindowController> m_onboardingWindowController;
 };

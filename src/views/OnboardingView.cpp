@@ -1,0 +1,519 @@
+#include "views/OnboardingView.h"
+
+#include "engine/FeedbackCenter.h"
+#include "model/Store.h"
+#include "views/ActivitiesEditor.h"
+#include "views/AgentStatusRow.h"
+#include "views/StepIndicator.h"
+#include "views/components/AdaptiveGlassModifier.h"
+#include "views/components/ConfettiView.h"
+#include "views/components/GradientButtonStyle.h"
+#include "views/components/Icons.h"
+#include "views/components/ReducedMotion.h"
+#include "views/components/Spring.h"
+#include "views/components/SymbolBounce.h"
+#include "views/components/Theme.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int heroIconSize = 48;
+constexpr int statusIconSize = 14;
+constexpr int primaryButtonWidth = 180;
+
+const QColor warningOrange(255, 149, 0);
+
+/// The step transition: a spring of response 0.4 s, damping fraction 0.85.
+const Spring &stepSpring()
+{
+    static const Spring spring(0.4, 0.85);
+    return spring;
+}
+
+QLabel *text(const QString &content, const QFont &font, QWidget *parent)
+{
+    auto *label = new QLabel(content, parent);
+    label->setFont(font);
+    label->setWordWrap(true);
+    return label;
+}
+
+QFont largeTitle()
+{
+    QFont font = Theme::font(Theme::TextStyle::title2);
+    font.setPointSizeF(font.pointSizeF() * 26.0 / 17.0);
+    font.setBold(true);
+    return font;
+}
+
+QFont bold(Theme::TextStyle style)
+{
+    QFont font = Theme::font(style);
+    font.setBold(true);
+    return font;
+}
+
+void setSecondary(QLabel *label)
+{
+    label->setProperty("secondaryText", true);
+}
+
+/// An icon and a text side by side: a check in green for what worked, a warning in orange.
+QWidget *statusLine(bool positive, const QString &content, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setObjectName(positive ? QStringLiteral("positiveLine") : QStringLiteral("warningLine"));
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto *icon = new QLabel(line);
+    icon->setPixmap(Icons::pixmap(positive ? QStringLiteral("checkmark.circle.fill")
+                                           : QStringLiteral("exclamationmark.triangle.fill"),
+                                  statusIconSize, positive ? Theme::success() : warningOrange,
+                                  line->devicePixelRatioF()));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *label = text(content, Theme::font(Theme::TextStyle::callout), line);
+    row->addWidget(label, 1);
+    return line;
+}
+
+} // namespace
+
+OnboardingView::OnboardingView(Store &store, const HookInstaller &installer,
+                               FeedbackCenter &feedback, const ReducedMotion &reducedMotion,
+                               Callbacks callbacks, QWidget *parent)
+    : QWidget(parent), m_store(store), m_installer(installer), m_feedback(feedback),
+      m_reducedMotion(reducedMotion),
+      m_callbacks(std::move(callbacks)), m_working{Store::defaultExercises().first()}
+{
+    setObjectName(QStringLiteral("onboardingView"));
+    if (!m_callbacks.onQuit) {
+        m_callbacks.onQuit = [] { QCoreApplication::quit(); };
+    }
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 34, 28, 18);
+    column->setSpacing(0);
+
+    m_stepArea = new QWidget(this);
+    m_stepArea->setObjectName(QStringLiteral("stepArea"));
+    m_pages = {buildWelcome(), buildHooks(), buildActivities(), buildDone()};
+    for (QWidget *p : m_pages) {
+        p->setParent(m_stepArea);
+        p->hide();
+    }
+    m_pages.first()->show();
+    column->addWidget(m_stepArea, 1);
+
+    m_indicator = new StepIndicator(static_cast<int>(m_pages.size()), m_reducedMotion, this);
+    column->addWidget(m_indicator, 0, Qt::AlignHCenter);
+
+    m_confetti = new ConfettiView(m_doneConfetti, m_reducedMotion, this);
+    applyColors();
+    refreshAcceptability();
+}
+
+OnboardingView::~OnboardingView() = default;
+
+QWidget *OnboardingView::page(Step step) const
+{
+    return m_pages.at(static_cast<int>(step));
+}
+
+QPushButton *OnboardingView::primaryButton(const QString &title, QWidget *parent)
+{
+    auto *button = new QPushButton(title, parent);
+    GradientButtonStyle::apply(button);
+    button->setFixedWidth(primaryButtonWidth);
+    return button;
+}
+
+QHBoxLayout *OnboardingView::bottomBar(QWidget *pageWidget, QPushButton *primary, bool withQuit)
+{
+    auto *row = new QHBoxLayout;
+    if (withQuit) {
+        auto *quit = new QPushButton(tr("Quit Brisklet"), pageWidget);
+        quit->setObjectName(QStringLiteral("quitButton"));
+        quit->setFlat(true);
+        quit->setCursor(Qt::PointingHandCursor);
+        quit->setProperty("linkButton", true);
+        connect(quit, &QPushButton::clicked, this, [this] { m_callbacks.onQuit(); });
+        row->addWidget(quit);
+    }
+    row->addStretch(1);
+    row->addWidget(primary);
+    return row;
+}
+
+QWidget *OnboardingView::header(const QString &title, const QString &subtitle, QWidget *parent)
+{
+    auto *block = new QWidget(parent);
+    auto *lines = new QVBoxLayout(block);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(6);
+    lines->addWidget(text(title, bold(Theme::TextStyle::title2), block));
+    QLabel *sub = text(subtitle, Theme::font(Theme::TextStyle::body), block);
+    setSecondary(sub);
+    lines->addWidget(sub);
+    return block;
+}
+
+QWidget *OnboardingView::buildWelcome()
+{
+    auto *p = new QWidget;
+    p->setObjectName(QStringLiteral("welcomeStep"));
+    auto *column = new QVBoxLayout(p);
+    column->setContentsMargins(0, 0, 0, 20);
+    column->setSpacing(16);
+    m_welcomeIcon = new QLabel(p);
+    m_welcomeIcon->setObjectName(QStringLiteral("welcomeIcon"));
+    m_welcomeIcon->setAccessibleName(tr("Brisklet"));
+    column->addWidget(m_welcomeIcon, 0, Qt::AlignLeft);
+    column->addWidget(text(tr("Welcome to Brisklet"), largeTitle(), p));
+    QLabel *intro = text(tr("Turn your AI agent's dead time into tiny wins. Brisklet nudges you "
+                            "to do a quick activity while your agent works."),
+                         Theme::font(Theme::TextStyle::body), p);
+    setSecondary(intro);
+    column->addWidget(intro);
+    column->addStretch(1);
+    QPushButton *start = primaryButton(tr("Get started"), p);
+    start->setObjectName(QStringLiteral("getStartedButton"));
+    connect(start, &QPushButton::clicked, this, [this] { goTo(Step::hooks); });
+    column->addLayout(bottomBar(p, start, true));
+    return p;
+}
+
+QWidget *OnboardingView::buildHooks()
+{
+    auto *p = new QWidget;
+    p->setObjectName(QStringLiteral("hooksStep"));
+    auto *column = new QVBoxLayout(p);
+    column->setContentsMargins(0, 0, 0, 20);
+    column->setSpacing(16);
+    column->addWidget(header(tr("Connect your agents"),
+                             tr("Brisklet installs a small hook so your agent can signal when it "
+                                "starts working."),
+                             p));
+
+    auto *glass = new AdaptiveGlassModifier(14, GlassContext::inWindow, false, std::nullopt, p);
+    m_agentRows = glass;
+    m_agentRowsLayout = new QVBoxLayout(glass);
+    m_agentRowsLayout->setContentsMargins(12, 12, 12, 12);
+    m_agentRowsLayout->setSpacing(8);
+    column->addWidget(glass);
+    refreshAgents();
+
+    auto *install = new QPushButton(tr("Install hooks"), p);
+    install->setObjectName(QStringLiteral("installHooksButton"));
+    install->setMinimumHeight(32);
+    connect(install, &QPushButton::clicked, this, [this] { installHooks(); });
+    column->addWidget(install, 0, Qt::AlignLeft);
+
+    m_resultLines = new QWidget(p);
+    m_resultLines->setObjectName(QStringLiteral("hookResultLines"));
+    m_resultLayout = new QVBoxLayout(m_resultLines);
+    m_resultLayout->setContentsMargins(0, 0, 0, 0);
+    m_resultLayout->setSpacing(4);
+    m_resultLines->hide();
+    column->addWidget(m_resultLines);
+
+    column->addStretch(1);
+    QPushButton *next = primaryButton(tr("Continue"), p);
+    next->setObjectName(QStringLiteral("hooksContinueButton"));
+    connect(next, &QPushButton::clicked, this, [this] { goTo(Step::activities); });
+    column->addLayout(bottomBar(p, next, true));
+    return p;
+}
+
+QWidget *OnboardingView::buildActivities()
+{
+    auto *p = new QWidget;
+    p->setObjectName(QStringLiteral("activitiesStep"));
+    auto *column = new QVBoxLayout(p);
+    column->setContentsMargins(0, 0, 0, 20);
+    column->setSpacing(16);
+    column->addWidget(header(tr("Choose your activities"),
+                             tr("What you'll do while your agent works — edit, add or remove. "
+                                "Doesn't have to be sport."),
+                             p));
+    m_editor = new ActivitiesEditor(m_working, 180, p);
+    m_editor->setObjectName(QStringLiteral("activitiesEditor"));
+    connect(m_editor, &ActivitiesEditor::exercisesChanged, this,
+            [this](const QList<Exercise> &exercises) {
+                m_working = exercises;
+                refreshAcceptability();
+            });
+    column->addWidget(m_editor);
+    m_notAcceptable = statusLine(false, tr("Add at least one valid activity to continue."), p);
+    m_notAcceptable->setObjectName(QStringLiteral("notAcceptableLine"));
+    column->addWidget(m_notAcceptable);
+    column->addStretch(1);
+    m_activitiesContinue = primaryButton(tr("Continue"), p);
+    m_activitiesContinue->setObjectName(QStringLiteral("activitiesContinueButton"));
+    connect(m_activitiesContinue, &QPushButton::clicked, this,
+            [this] { continueFromActivities(); });
+    column->addLayout(bottomBar(p, m_activitiesContinue, true));
+    return p;
+}
+
+QWidget *OnboardingView::buildDone()
+{
+    auto *p = new QWidget;
+    p->setObjectName(QStringLiteral("doneStep"));
+    auto *column = new QVBoxLayout(p);
+    column->setContentsMargins(0, 0, 0, 20);
+    column->setSpacing(16);
+    m_doneIcon = new QLabel(p);
+    m_doneIcon->setObjectName(QStringLiteral("doneIcon"));
+    m_doneIcon->setAccessibleName(tr("Done"));
+    column->addWidget(m_doneIcon, 0, Qt::AlignLeft);
+    column->addWidget(text(tr("You're all set"), largeTitle(), p));
+    QLabel *line = text(tr("Brisklet lives in your menu bar. It'll nudge you when your agent "
+                           "starts working."),
+                        Theme::font(Theme::TextStyle::body), p);
+    setSecondary(line);
+    column->addWidget(line);
+    column->addStretch(1);
+    QPushButton *finish = primaryButton(tr("Start Brisklet"), p);
+    finish->setObjectName(QStringLiteral("startButton"));
+    connect(finish, &QPushButton::clicked, this, [this] {
+        if (m_callbacks.onFinish) {
+            m_callbacks.onFinish();
+        }
+    });
+    column->addLayout(bottomBar(p, finish, false));
+    return p;
+}
+
+void OnboardingView::goTo(Step target)
+{
+    if (target == m_step) {
+        return;
+    }
+    m_forward = m_step <= target;
+    QWidget *outgoing = page(m_step);
+    QWidget *incoming = page(target);
+    m_step = target;
+    m_indicator->setCurrent(static_cast<int>(target));
+    if (target == Step::hooks) {
+        refreshAgents();
+    }
+
+    if (m_transition) {
+        m_transition->stop();
+        delete m_transition;
+    }
+    for (QWidget *p : m_pages) {
+        p->setGraphicsEffect(nullptr);
+        p->setVisible(p == incoming || (p == outgoing && !m_reducedMotion.isOn()));
+    }
+    placePages();
+    if (m_reducedMotion.isOn() || !isVisible()) {
+        outgoing->hide();
+    } else {
+        // The incoming step slides in from the trailing edge and fades in while the outgoing
+        // one leaves by the leading edge (the edges swap when going back).
+        const int width = m_stepArea->width();
+        const int shift = m_forward ? width : -width;
+        m_transition = new QParallelAnimationGroup(this);
+        auto slide = [&](QWidget *w, QPoint from, QPoint to, qreal fadeFrom, qreal fadeTo) {
+            auto *effect = new QGraphicsOpacityEffect(w);
+            effect->setOpacity(fadeFrom);
+            w->setGraphicsEffect(effect);
+            auto *move = new QPropertyAnimation(w, "pos");
+            move->setStartValue(from);
+            move->setEndValue(to);
+            stepSpring().applyTo(*move);
+            auto *fade = new QPropertyAnimation(effect, "opacity");
+            fade->setStartValue(fadeFrom);
+            fade->setEndValue(fadeTo);
+            stepSpring().applyTo(*fade);
+            m_transition->addAnimation(move);
+            m_transition->addAnimation(fade);
+        };
+        slide(incoming, QPoint(shift, 0), QPoint(0, 0), 0.0, 1.0);
+        slide(outgoing, QPoint(0, 0), QPoint(-shift, 0), 1.0, 0.0);
+        connect(m_transition, &QParallelAnimationGroup::finished, this, [this, outgoing] {
+            if (page(m_step) != outgoing) {
+                outgoing->hide();
+            }
+            for (QWidget *p : m_pages) {
+                p->setGraphicsEffect(nullptr);
+            }
+            placePages();
+        });
+        m_transition->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    if (target == Step::done) {
+        arriveAtDone();
+    }
+}
+
+void OnboardingView::arriveAtDone()
+{
+    ++m_doneConfetti;
+    m_confetti->setTrigger(m_doneConfetti, ConfettiIntensity::celebration);
+    // The seal bounces once its step has landed: an effect inside the sliding page's own fade
+    // would not be drawn.
+    if (m_transition && m_transition->state() == QAbstractAnimation::Running) {
+        connect(m_transition, &QParallelAnimationGroup::finished, m_doneIcon,
+                [this] { SymbolBounce::play(m_doneIcon, m_reducedMotion); });
+    } else {
+        SymbolBounce::play(m_doneIcon, m_reducedMotion);
+    }
+    // The same rule as every other cue: unless sounds are explicitly off.
+    m_feedback.playSound(FeedbackSound::hero);
+}
+
+void OnboardingView::placePages()
+{
+    const QRect area(QPoint(0, 0), m_stepArea->size());
+    for (QWidget *p : m_pages) {
+        if (!m_transition || m_transition->state() != QAbstractAnimation::Running) {
+            p->setGeometry(area);
+        } else {
+            p->resize(area.size());
+        }
+    }
+}
+
+void OnboardingView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_greeted) {
+        // The welcome mark bounces when the flow first comes on screen; later step changes
+        // slide it away, and an effect inside the sliding page would not be drawn.
+        m_greeted = true;
+        SymbolBounce::play(m_welcomeIcon, m_reducedMotion);
+    }
+}
+
+void OnboardingView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placePages();
+}
+
+void OnboardingView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyColors();
+    }
+}
+
+void OnboardingView::applyColors()
+{
+    const QColor secondary = Theme::secondary(palette());
+    for (QLabel *label : findChildren<QLabel *>()) {
+        if (label->property("secondaryText").toBool()) {
+            QPalette pal = label->palette();
+            pal.setColor(QPalette::WindowText, secondary);
+            label->setPalette(pal);
+        }
+    }
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        if (button->property("linkButton").toBool()) {
+            QPalette pal = button->palette();
+            pal.setColor(QPalette::ButtonText, palette().color(QPalette::Link));
+            button->setPalette(pal);
+        }
+    }
+    const qreal dpr = devicePixelRatioF();
+    m_welcomeIcon->setPixmap(Icons::gradientPixmap(
+        QStringLiteral("figure.strengthtraining.traditional"), heroIconSize, dpr));
+    m_doneIcon->setPixmap(
+        Icons::pixmap(QStringLiteral("checkmark.seal.fill"), heroIconSize, Theme::success(), dpr));
+}
+
+void OnboardingView::refreshAgents()
+{
+    while (QLayoutItem *item = m_agentRowsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    // Looked at afresh whenever the step is drawn anew: an agent installed meanwhile shows.
+    m_agentRowsLayout->addWidget(
+        new AgentStatusRow(tr("Claude Code"), m_installer.isClaudeCodeDetected(), m_agentRows));
+    m_agentRowsLayout->addWidget(
+        new AgentStatusRow(tr("Codex"), m_installer.isCodexDetected(), m_agentRows));
+}
+
+void OnboardingView::installHooks()
+{
+    const Settings &settings = m_store.state().settings;
+    m_hookResult = m_installer.install(settings.serverPort, settings.serverToken);
+    while (QLayoutItem *item = m_resultLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto lines = hookResultLines(*m_hookResult, m_installer.isClaudeCodeDetected(),
+                                       m_installer.isCodexDetected());
+    for (const auto &[positive, content] : lines) {
+        m_resultLayout->addWidget(statusLine(positive, content, m_resultLines));
+    }
+    m_resultLines->show();
+    refreshAgents();
+}
+
+QList<std::pair<bool, QString>> OnboardingView::hookResultLines(const HookInstaller::Result &result,
+                                                                bool claudeDetected,
+                                                                bool codexDetected)
+{
+    QList<std::pair<bool, QString>> lines;
+    if (result.claudeUpdated) {
+        lines.append({true, tr("Claude Code connected")});
+    }
+    if (result.codexUpdated) {
+        lines.append({true, tr("Codex connected — run /hooks in Codex to trust it")});
+    }
+    if (!claudeDetected && !codexDetected) {
+        lines.append({false, tr("No agent detected — you can connect one later")});
+    }
+    for (const QString &error : result.errors) {
+        lines.append({false, error});
+    }
+    return lines;
+}
+
+bool OnboardingView::isAcceptable(const QList<Exercise> &exercises)
+{
+    if (exercises.isEmpty()) {
+        return false;
+    }
+    return std::all_of(exercises.begin(), exercises.end(), [](const Exercise &exercise) {
+        return !exercise.name.trimmed().isEmpty() && exercise.amountPerAlert >= 1 &&
+               exercise.amountPerAlert <= exercise.dailyGoal;
+    });
+}
+
+void OnboardingView::setWorkingExercises(const QList<Exercise> &exercises)
+{
+    m_working = exercises;
+    m_editor->setExercises(exercises);
+    refreshAcceptability();
+}
+
+void OnboardingView::refreshAcceptability()
+{
+    const bool acceptable = isAcceptable(m_working);
+    m_notAcceptable->setVisible(!acceptable);
+    m_activitiesContinue->setEnabled(acceptable);
+}
+
+void OnboardingView::continueFromActivities()
+{
+    if (!isAcceptable(m_working)) {
+        return;
+    }
+    m_store.replaceExercises(m_working);
+    goTo(Step::done);
+}
