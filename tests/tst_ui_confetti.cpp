@@ -24,6 +24,7 @@ struct Fixture
         view = new ConfettiView(initialTrigger, reducedMotion, &parent);
         view->host()->setTimeSource([this] { return nowMs; });
         view->host()->setSeed(42);
+        parent.show();
     }
 
     /// Moves the clock and lets the frame timer see it.
@@ -65,6 +66,7 @@ private slots:
     void piecesFlyUpAndFade();
     void emitterTable();
     void coversParentAndLetsClicksThrough();
+    void hiddenLayerFiresNothing();
 };
 
 void TestConfetti::createdAtTriggerDoesNotFire()
@@ -239,6 +241,20 @@ void TestConfetti::coversParentAndLetsClicksThrough()
     QCOMPARE(parent.childAt(QPoint(50, 40)), button);
     QTest::mouseClick(parent.childAt(QPoint(50, 40)), Qt::LeftButton);
     QCOMPARE(clicks, 1);
+}
+
+void TestConfetti::hiddenLayerFiresNothing()
+{
+    Fixture f(0);
+    f.parent.hide();
+    f.view->setTrigger(1, ConfettiIntensity::burst);
+    QCOMPARE(f.view->lastTrigger(), 1);
+    QCOMPARE(f.view->activeBurstCount(), 0);
+    QVERIFY(!f.view->host()->isAnimating());
+    f.parent.show();
+    QCOMPARE(f.view->activeBurstCount(), 0); // not replayed on showing
+    f.view->setTrigger(2, ConfettiIntensity::burst);
+    QCOMPARE(f.view->activeBurstCount(), 1);
 }
 
 QTEST_MAIN(TestConfetti)

@@ -37,7 +37,9 @@ void ConfettiView::setTrigger(qint64 trigger, ConfettiIntensity intensity)
         return;
     }
     m_lastTrigger = trigger;
-    if (m_reducedMotion.isOn()) {
+    // Consumed all the same: a burst nobody can see (reduced motion asked for, or the layer
+    // not on screen) is never replayed later.
+    if (m_reducedMotion.isOn() || !isVisible()) {
         return;
     }
     cover();

@@ -11,7 +11,8 @@ class ReducedMotion;
 /// A confetti layer laid over its parent: it covers the parent's rectangle, stays on top of the
 /// parent's other children and lets every mouse event through. Each change of the trigger
 /// throws one burst; the value it is created with is taken as already seen, so showing a view
-/// never throws confetti by itself. With reduced motion on, a change is consumed silently.
+/// never throws confetti by itself. With reduced motion on, or while the layer is not shown, a
+/// change is consumed silently.
 class ConfettiView : public QWidget
 {
     Q_OBJECT
