@@ -80,6 +80,7 @@ QWidget *statusLine(bool positive, const QString &content, QWidget *parent)
                                            : QStringLiteral("exclamationmark.triangle.fill"),
                                   statusIconSize, positive ? Theme::success() : warningOrange,
                                   line->devicePixelRatioF()));
+    icon->setAccessibleName(positive ? OnboardingView::tr("Done") : OnboardingView::tr("Warning"));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *label = text(content, Theme::font(Theme::TextStyle::callout), line);
     row->addWidget(label, 1);
