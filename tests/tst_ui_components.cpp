@@ -1,4 +1,5 @@
 #include "views/components/AdaptiveGlassModifier.h"
+#include "views/components/ContinuousCorners.h"
 #include "views/components/GradientButtonStyle.h"
 #include "views/components/ProgressRing.h"
 #include "views/components/ReducedMotion.h"
@@ -50,6 +51,9 @@ private slots:
     void gradientButtonLayout();
     void glassTint();
     void bounceRespectsReducedMotion();
+    void themeOnBothPalettes_data();
+    void themeOnBothPalettes();
+    void continuousCorners();
 };
 
 void TestComponents::springCurve_data()
@@ -318,6 +322,66 @@ void TestComponents::bounceRespectsReducedMotion()
     SymbolBounce::play(&icon, reducedMotion);
     QVERIFY(!SymbolBounce::isPlaying(&icon));
     QCOMPARE(icon.graphicsEffect(), other);
+}
+
+void TestComponents::themeOnBothPalettes_data()
+{
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << QColor(239, 239, 239) << QColor(Qt::black) << false;
+    QTest::newRow("dark") << QColor(43, 43, 46) << QColor(238, 238, 240) << true;
+}
+
+void TestComponents::themeOnBothPalettes()
+{
+    QFETCH(QColor, window);
+    QFETCH(QColor, text);
+    QFETCH(bool, dark);
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    QCOMPARE(Theme::isDark(palette), dark);
+    // Secondary text lies between the text and the window, clearly apart from both.
+    const QColor secondary = Theme::secondary(palette);
+    QCOMPARE(secondary.alpha(), 255);
+    const int low = std::min(window.lightness(), text.lightness());
+    const int high = std::max(window.lightness(), text.lightness());
+    QVERIFY(secondary.lightness() > low + 40 && secondary.lightness() < high - 40);
+
+    QCOMPARE(Theme::accent(), QColor::fromRgbF(0.98f, 0.36f, 0.31f));
+    const QLinearGradient gradient = Theme::accentGradient(QRectF(0, 0, 100, 40));
+    QCOMPARE(gradient.start(), QPointF(0, 0));
+    QCOMPARE(gradient.finalStop(), QPointF(100, 40));
+    QCOMPARE(gradient.stops().constFirst().second, QColor::fromRgbF(1.0f, 0.45f, 0.2f));
+    QCOMPARE(gradient.stops().constLast().second, QColor::fromRgbF(0.95f, 0.26f, 0.42f));
+
+    // Text styles keep their order of size around the body text.
+    auto size = [](Theme::TextStyle style) { return Theme::font(style).pointSizeF(); };
+    QVERIFY(size(Theme::TextStyle::title2) > size(Theme::TextStyle::title3));
+    QVERIFY(size(Theme::TextStyle::title3) > size(Theme::TextStyle::body));
+    QCOMPARE(size(Theme::TextStyle::headline), size(Theme::TextStyle::body));
+    QVERIFY(Theme::font(Theme::TextStyle::headline).bold());
+    QVERIFY(size(Theme::TextStyle::body) > size(Theme::TextStyle::callout));
+    QVERIFY(size(Theme::TextStyle::callout) > size(Theme::TextStyle::caption));
+    QVERIFY(size(Theme::TextStyle::caption) >= size(Theme::TextStyle::caption2));
+}
+
+void TestComponents::continuousCorners()
+{
+    const QRectF rect(0, 0, 200, 60);
+    const QPainterPath shape = ContinuousCorners::path(rect, 14);
+    QCOMPARE(shape.boundingRect(), rect);
+    QVERIFY(!shape.contains(QPointF(1, 1)));  // the corner is cut
+    QVERIFY(shape.contains(QPointF(100, 1))); // the edges are straight
+    QVERIFY(shape.contains(QPointF(1, 30)));
+    QVERIFY(!shape.contains(QPointF(3, 3)));
+    QVERIFY(shape.contains(QPointF(6, 6)));
+    // A radius too large for the rectangle is reduced to fit: a capsule, not a broken shape.
+    const QPainterPath capsule = ContinuousCorners::path(QRectF(0, 0, 100, 20), 50);
+    QCOMPARE(capsule.boundingRect(), QRectF(0, 0, 100, 20));
+    QVERIFY(capsule.contains(QPointF(50, 10)));
+    QVERIFY(ContinuousCorners::path(QRectF(), 10).isEmpty());
 }
 
 QTEST_MAIN(TestComponents)

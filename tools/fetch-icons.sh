@@ -32,6 +32,10 @@ for arg in "$@"; do
     fi
 done
 
+if ! command -v npm >/dev/null; then
+    echo "npm is needed to fetch icons (Debian: apt-get install npm)" >&2
+    exit 1
+fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 npm install --silent --no-audit --no-fund --prefix "$work" "@tabler/icons@$version" >/dev/null
