@@ -148,6 +148,7 @@ ActivitiesEditor::NumberRow ActivitiesEditor::makeNumberRow(const QString &label
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto *text = new QLabel(tr("%1:").arg(label), row.row);
+    row.label = text;
     layout->addWidget(text);
 
     row.field = new QLineEdit(row.row);
@@ -173,9 +174,8 @@ ActivitiesEditor::NumberRow ActivitiesEditor::makeNumberRow(const QString &label
         row.stepper->style()
             ->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, row.stepper)
             .width();
-    row.stepper->setFixedWidth(
-        arrows +
-        2 * row.stepper->style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth, &option, row.stepper));
+    // The arrows and the frame's border around them, none of the text area.
+    row.stepper->setFixedWidth(arrows + 2);
     layout->addWidget(row.stepper);
     layout->addStretch(1);
     return row;
@@ -226,6 +226,11 @@ void ActivitiesEditor::buildDetail()
     m_goal = makeNumberRow(tr("Daily goal"), dailyGoalBounds, &Exercise::dailyGoal);
     layout->addWidget(m_amount.row);
     layout->addWidget(m_goal.row);
+    // The two fields in one column.
+    const int labelWidth =
+        std::max(m_amount.label->sizeHint().width(), m_goal.label->sizeHint().width());
+    m_amount.label->setMinimumWidth(labelWidth);
+    m_goal.label->setMinimumWidth(labelWidth);
     for (NumberRow *row : {&m_amount, &m_goal}) {
         connect(row->field, &QLineEdit::textEdited, this,
                 [this, row](const QString &text) { numberTyped(*row, text); });
@@ -519,7 +524,10 @@ void ActivitiesEditor::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(m_detail->geometry()), detailCornerRadius, detailCornerRadius);
-    painter.fillPath(path, palette().color(QPalette::Base));
+    // The control background; on a dark palette a shade lighter than the fields it holds, so
+    // that they stand out from it.
+    const QColor base = palette().color(QPalette::Base);
+    painter.fillPath(path, Theme::isDark(palette()) ? base.lighter(140) : base);
 }
 
 void ActivitiesEditor::changeEvent(QEvent *event)

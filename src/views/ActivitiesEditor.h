@@ -81,6 +81,7 @@ private:
     struct NumberRow
     {
         QWidget *row = nullptr;
+        QLabel *label = nullptr;
         QLineEdit *field = nullptr;
         QSpinBox *stepper = nullptr;
         Bounds bounds{0, 0};
