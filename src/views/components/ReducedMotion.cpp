@@ -95,6 +95,7 @@ ReducedMotion::ReducedMotion(QObject *parent) : ReducedMotion(desktopReaders(), 
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
+        // QtDBus matches a bus signal to a slot by its signature; it has no functor form.
         bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"),
                     this, SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
     }
