@@ -3,11 +3,13 @@
 #include "app/StatisticsWindowController.h"
 #include "views/ActivitiesEditor.h"
 #include "views/ActivitiesSettingsView.h"
+#include "views/HooksSettingsView.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -25,6 +27,7 @@ private slots:
     void tabSelectsPageTitleAndSize_data();
     void tabSelectsPageTitleAndSize();
     void tabButtonsAreNamedAndToggle();
+    void pagesKeepTheirStateAcrossClosing();
     void closingAnyWindowReturnsToAccessory();
     void statisticsWindowIsResizableAtItsSize();
     void statisticsWindowTakesItsContent();
@@ -125,6 +128,28 @@ void WindowsTest::tabButtonsAreNamedAndToggle()
     QCOMPARE(controller.selectedTab(), SettingsWindowController::Tab::activities);
     QCOMPARE(controller.window()->windowTitle(), QStringLiteral("Activities"));
     QVERIFY(!controller.tabAction(SettingsWindowController::Tab::general)->isChecked());
+}
+
+void WindowsTest::pagesKeepTheirStateAcrossClosing()
+{
+    SettingsFixture fixture;
+    SettingsWindowController controller(fixture.dependencies());
+    controller.show();
+    controller.selectTab(SettingsWindowController::Tab::hooks);
+    auto *hooks =
+        static_cast<HooksSettingsView *>(controller.page(SettingsWindowController::Tab::hooks));
+    QTest::mouseClick(hooks->uninstallButton(), Qt::LeftButton);
+    controller.selectTab(SettingsWindowController::Tab::activities);
+    auto *activities = static_cast<ActivitiesSettingsView *>(
+        controller.page(SettingsWindowController::Tab::activities));
+    QTest::mouseClick(activities->editor()->addButton(), Qt::LeftButton);
+    QVERIFY(activities->isDirty());
+
+    controller.window()->close();
+    controller.show();
+    QCOMPARE(hooks->status(), std::optional<QString>("Brisklet hooks removed."));
+    QVERIFY(activities->isDirty());
+    QCOMPARE(activities->working().size(), 2);
 }
 
 void WindowsTest::closingAnyWindowReturnsToAccessory()
