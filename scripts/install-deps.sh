@@ -13,6 +13,7 @@ packages=(
     libtomlplusplus-dev
     dbus-daemon
     appstream dpkg-dev librsvg2-bin
+    libxcb1-dev xdotool x11-utils xcompmgr
 )
 # The real-agent test installs the agents' CLIs with npm; a machine that has Node.js from
 # elsewhere (with its own npm) keeps it.

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/DelayedTask.h"
+#include "app/OverlayPresentation.h"
+#include "engine/TriggerEngine.h"
+
+#include <QObject>
+#include <QPropertyAnimation>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FeedbackCenter;
+class OverlayPanel;
+class OverlayView;
+class QScreen;
+class ReducedMotion;
+class Store;
+
+/// Shows the floating card while a nudge is pending. It watches the engine's phase: `pending`
+/// brings the card into the top-right corner of the screen the user is on with a short fade;
+/// any other phase takes it away again, after a short linger when the nudge was just validated
+/// so that the confetti is seen. The panel is built once and only ever hidden, never closed.
+///
+/// With alertIntensity "discreet" the card stays away while a tray icon shows the nudge; without
+/// a tray it is the only sign of a nudge and shows in both modes.
+class OverlayController : public QObject
+{
+    Q_OBJECT
+
+public:
+    using TaskFactory = std::function<std::unique_ptr<DelayedTask>()>;
+
+    static constexpr std::chrono::milliseconds fadeInDuration{180};
+    static constexpr std::chrono::milliseconds fadeOutDuration{200};
+    /// How long the card stays after a validation before it fades out.
+    static constexpr std::chrono::milliseconds lingerAfterValidation{900};
+    /// A validation at most this long ago counts as the reason the nudge ended.
+    static constexpr std::chrono::milliseconds recentValidation{1000};
+
+    /// Builds the panel without showing it. `trayIconVisible` says whether a tray icon is on
+    /// screen right now (empty: never). `makeTask` creates the delayed tasks (empty: real
+    /// timers); tests pass tasks they run by hand. `screenForCard` picks the screen (empty: the
+    /// one the user is on); `hasCompositor` says whether translucency is blended (empty: ask the
+    /// desktop at every show).
+    OverlayController(Store &store, TriggerEngine &engine, FeedbackCenter &feedback,
+                      const ReducedMotion &reducedMotion, std::function<bool()> trayIconVisible,
+                      TaskFactory makeTask = {}, QObject *parent = nullptr);
+    ~OverlayController() override;
+
+    OverlayController(const OverlayController &) = delete;
+    OverlayController &operator=(const OverlayController &) = delete;
+
+    /// Places the panel and fades it in; cancels a scheduled hide.
+    void show();
+    /// Arranges for the panel to go: at once, or after the linger when a validation just happened.
+    void scheduleHide();
+    /// Fades the panel out and hides it.
+    void hide();
+
+    const OverlayPresentation &presentation() const { return m_presentation; }
+    OverlayPanel *panel() const { return m_panel.get(); }
+    OverlayView *view() const { return m_view; }
+
+    /// A hide is scheduled (the linger) or the fade-out is running.
+    bool isHiding() const;
+
+    /// Seams for tests and the gallery: which screen the card goes to, and whether the desktop
+    /// composites. Empty functions restore the real answers.
+    void setScreenChooser(std::function<QScreen *()> chooser);
+    void setCompositorCheck(std::function<bool()> check);
+
+private:
+    void onPhase(TriggerEngine::Phase phase);
+    bool keepsAwayForTray() const;
+
+    Store &m_store;
+    TriggerEngine &m_engine;
+    FeedbackCenter &m_feedback;
+    std::function<bool()> m_trayIconVisible;
+    std::function<QScreen *()> m_screenChooser;
+    std::function<bool()> m_compositorCheck;
+    OverlayPresentation m_presentation;
+    std::unique_ptr<DelayedTask> m_hideTask;
+    std::unique_ptr<DelayedTask> m_fadeOutEnd;
+    std::unique_ptr<OverlayPanel> m_panel;
+    /// Owned by the panel, which lives as long as the controller.
+    OverlayView *m_view = nullptr;
+    QPropertyAnimation m_fade;
+    std::optional<TriggerEngine::Phase> m_lastPhase;
+};

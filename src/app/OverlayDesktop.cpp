@@ -1,0 +1,240 @@
+#include "app/OverlayDesktop.h"
+
+#include "app/OverlayPlacement.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QList>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#ifdef BRISKLET_HAVE_XCB
+#include <QByteArray>
+#include <algorithm>
+#include <cstdlib>
+#include <xcb/xcb.h>
+#endif
+
+namespace {
+
+bool isX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+bool isWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+#ifdef BRISKLET_HAVE_XCB
+
+xcb_connection_t *x11Connection()
+{
+    if (!isX11()) {
+        return nullptr;
+    }
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+/// The X screen number Qt connected to (the ".n" of DISPLAY), 0 when it does not say.
+int x11ScreenNumber()
+{
+    int screen = 0;
+    char *host = nullptr;
+    int display = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen) == 0) {
+        screen = 0;
+    }
+    std::free(host);
+    return screen;
+}
+
+xcb_window_t x11Root(xcb_connection_t *connection)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = x11ScreenNumber(); it.rem > 0 && i > 0; --i) {
+        xcb_screen_next(&it);
+    }
+    return it.rem > 0 ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+xcb_atom_t x11Atom(xcb_connection_t *connection, const QByteArray &name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, name.size(), name.constData()), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+bool x11IsMapped(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+    std::free(reply);
+    return mapped;
+}
+
+void x11SendToRoot(xcb_connection_t *connection, xcb_window_t root, xcb_window_t window,
+                   xcb_atom_t type, std::initializer_list<quint32> data)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    int i = 0;
+    for (quint32 value : data) {
+        event.data.data32[i++] = value;
+    }
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+}
+
+#endif
+
+} // namespace
+
+bool OverlayDesktop::hasCompositor()
+{
+    if (!isX11()) {
+        return true;
+    }
+#ifdef BRISKLET_HAVE_XCB
+    xcb_connection_t *connection = x11Connection();
+    if (!connection) {
+        return false;
+    }
+    const xcb_atom_t selection =
+        x11Atom(connection, "_NET_WM_CM_S" + QByteArray::number(x11ScreenNumber()));
+    if (selection == XCB_ATOM_NONE) {
+        return false;
+    }
+    xcb_get_selection_owner_reply_t *reply = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+    std::free(reply);
+    return owned;
+#else
+    // Without xcb headers there is no way to ask; the plain window is the safe choice.
+    return false;
+#endif
+}
+
+void OverlayDesktop::requestAllDesktops(QWidget *window)
+{
+#ifdef BRISKLET_HAVE_XCB
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window) {
+        return;
+    }
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t desktop = x11Atom(connection, "_NET_WM_DESKTOP");
+    const xcb_atom_t state = x11Atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t sticky = x11Atom(connection, "_NET_WM_STATE_STICKY");
+    if (desktop == XCB_ATOM_NONE || state == XCB_ATOM_NONE || sticky == XCB_ATOM_NONE) {
+        return;
+    }
+    constexpr quint32 allDesktops = 0xFFFFFFFF;
+    if (x11IsMapped(connection, id)) {
+        // A managed window asks the manager through the root window.
+        const xcb_window_t root = x11Root(connection);
+        constexpr quint32 add = 1;
+        x11SendToRoot(connection, root, id, desktop, {allDesktops, 1});
+        x11SendToRoot(connection, root, id, state, {add, sticky, 0, 1});
+    } else {
+        // A withdrawn window states its wishes as properties; Qt merges its own _NET_WM_STATE
+        // atoms into what it finds there when it maps the window.
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32,
+                            1, &allDesktops);
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024),
+            nullptr);
+        bool present = false;
+        if (reply && reply->format == 32) {
+            const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
+            present = std::find(atoms, atoms + count, sticky) != atoms + count;
+        }
+        std::free(reply);
+        if (!present) {
+            xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1,
+                                &sticky);
+        }
+    }
+    xcb_flush(connection);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+std::optional<QPoint> OverlayDesktop::pointerPosition()
+{
+    if (isWayland()) {
+        return std::nullopt;
+    }
+    return QCursor::pos();
+}
+
+std::optional<QRect> OverlayDesktop::activeWindowFrame()
+{
+#ifdef BRISKLET_HAVE_XCB
+    if (xcb_connection_t *connection = x11Connection()) {
+        const xcb_window_t root = x11Root(connection);
+        const xcb_atom_t activeAtom = x11Atom(connection, "_NET_ACTIVE_WINDOW");
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, activeAtom, XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        xcb_window_t active = XCB_WINDOW_NONE;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+            active = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+        }
+        std::free(reply);
+        if (active == XCB_WINDOW_NONE) {
+            return std::nullopt;
+        }
+        xcb_get_geometry_reply_t *geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, active), nullptr);
+        xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, active, root, 0, 0), nullptr);
+        std::optional<QRect> frame;
+        if (geometry && origin) {
+            // In device pixels; the screens' geometries are in device-independent ones.
+            const qreal ratio = qGuiApp->devicePixelRatio();
+            frame = QRect(QPoint(origin->dst_x, origin->dst_y) / ratio,
+                          QSize(geometry->width, geometry->height) / ratio);
+        }
+        std::free(geometry);
+        std::free(origin);
+        return frame;
+    }
+#endif
+    if (QWindow *focus = QGuiApplication::focusWindow()) {
+        return focus->frameGeometry();
+    }
+    return std::nullopt;
+}
+
+QScreen *OverlayDesktop::screenForUser()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QList<QRect> geometries;
+    geometries.reserve(screens.size());
+    for (const QScreen *screen : screens) {
+        geometries.append(screen->geometry());
+    }
+    const std::optional<QPoint> pointer = pointerPosition();
+    // The active window is only asked for when the pointer does not decide.
+    std::optional<QRect> active;
+    if (!pointer || !QGuiApplication::screenAt(*pointer)) {
+        active = activeWindowFrame();
+    }
+    const qsizetype index = OverlayPlacement::screenIndex(
+        geometries, pointer, active, screens.indexOf(QGuiApplication::primaryScreen()));
+    return index >= 0 ? screens.at(index) : nullptr;
+}

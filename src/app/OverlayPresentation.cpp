@@ -1,0 +1,12 @@
+#include "app/OverlayPresentation.h"
+
+OverlayPresentation::OverlayPresentation(QObject *parent) : QObject(parent) {}
+
+void OverlayPresentation::setShown(bool shown)
+{
+    if (shown == m_shown) {
+        return;
+    }
+    m_shown = shown;
+    emit shownChanged(m_shown);
+}

@@ -1,0 +1,353 @@
+#include "FakeClock.h"
+#include "FakeDelayedTask.h"
+#include "app/OverlayController.h"
+#include "app/OverlayPanel.h"
+#include "app/OverlayPlacement.h"
+#include "engine/FeedbackCenter.h"
+#include "engine/SoundOutput.h"
+#include "engine/SoundPlayer.h"
+#include "engine/TriggerEngine.h"
+#include "model/DayFormatter.h"
+#include "model/Store.h"
+#include "views/OverlayView.h"
+#include "views/components/ReducedMotion.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+// The overlay controller on a real store and engine, with a timeline the test moves instead of
+// real timers: when the card comes and goes, where it goes, and what it shows while it goes.
+
+using namespace std::chrono_literals;
+using Phase = TriggerEngine::Phase;
+
+namespace {
+
+class SilentOutput : public SoundOutput
+{
+public:
+    std::unique_ptr<SoundCue> createCue(const QString &) override { return nullptr; }
+};
+
+struct Fixture
+{
+    explicit Fixture(Settings::AlertIntensity intensity = Settings::AlertIntensity::overlay)
+    {
+        reducedMotion.setOverride(true);
+        store.update([&](AppState &state) {
+            state.settings.alertIntensity = intensity;
+            state.settings.cooldownMinutes = 0;
+        });
+        controller.setScreenChooser([] { return QGuiApplication::primaryScreen(); });
+        controller.setCompositorCheck([] { return true; });
+        // The phase at construction arrives like every other: later, on the event loop.
+        QCoreApplication::processEvents();
+    }
+
+    /// Raises a nudge and lets the controller hear of it.
+    void nudge()
+    {
+        engine.handleAgentStart();
+        QCoreApplication::processEvents();
+    }
+
+    void deliver() { QCoreApplication::processEvents(); }
+
+    FakeTimeline::Task &hideTask() const { return *timeline.tasks().at(0); }
+    bool visible() const { return controller.panel()->isVisible(); }
+
+    QTemporaryDir dir;
+    FakeClock clock;
+    DayFormatter dayFormatter{QTimeZone(QByteArrayLiteral("UTC"))};
+    Store store{dir.path(), clock, dayFormatter};
+    TriggerEngine engine{store};
+    SilentOutput output;
+    SoundPlayer soundPlayer{output};
+    FeedbackCenter feedback{store, engine, soundPlayer};
+    ReducedMotion reducedMotion{ReducedMotion::Readers{}};
+    bool trayVisible = false;
+    mutable FakeTimeline timeline;
+    OverlayController controller{
+        store, engine, feedback, reducedMotion, [this] { return trayVisible; }, timeline.factory()};
+};
+
+} // namespace
+
+class OverlayControllerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void constructionShowsNothing();
+    void nudgeShowsTheCardInTheCornerFromTransparent();
+    void validationLingersThenFadesOut();
+    void otherEndsHideAtOnce_data();
+    void otherEndsHideAtOnce();
+    void newNudgeCancelsTheScheduledHide_data();
+    void newNudgeCancelsTheScheduledHide();
+    void phaseChangesWhileHiddenDoNothing();
+    void alertIntensity_data();
+    void alertIntensity();
+    void intensityChangeAppliesFromTheNextNudge();
+    void cardKeepsItsActivityWhileFading();
+    void draggedCardReturnsToTheCorner();
+};
+
+void OverlayControllerTest::constructionShowsNothing()
+{
+    Fixture fixture;
+    QVERIFY(!fixture.visible());
+    QVERIFY(!fixture.controller.isHiding());
+    QVERIFY(!fixture.controller.presentation().shown());
+    QVERIFY(fixture.controller.panel()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    QVERIFY(fixture.controller.panel()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(fixture.controller.panel()->testAttribute(Qt::WA_ShowWithoutActivating));
+    QVERIFY(fixture.controller.panel()->testAttribute(Qt::WA_TranslucentBackground));
+}
+
+void OverlayControllerTest::nudgeShowsTheCardInTheCornerFromTransparent()
+{
+    Fixture fixture;
+    QSignalSpy poses(&fixture.controller.presentation(), &OverlayPresentation::shownChanged);
+    fixture.nudge();
+
+    QVERIFY(fixture.visible());
+    QCOMPARE(fixture.controller.presentation().shown(), true);
+    QCOMPARE(poses.count(), 1);
+    // The fade starts from transparent; the panel's own opacity moves from there on real time.
+    QVERIFY(fixture.controller.panel()->windowOpacity() < 1.0);
+    QCOMPARE(fixture.controller.panel()->width(), OverlayView::outerWidth);
+    QCOMPARE(fixture.controller.view()->card()->width(), OverlayView::cardWidth);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(fixture.controller.panel()->pos(),
+             OverlayPlacement::topLeft(available, fixture.controller.panel()->size()));
+    QCOMPARE(fixture.controller.view()->displayed(), fixture.engine.pendingExercise());
+    QTRY_COMPARE(fixture.controller.panel()->windowOpacity(), 1.0);
+}
+
+void OverlayControllerTest::validationLingersThenFadesOut()
+{
+    Fixture fixture;
+    fixture.nudge();
+    QTest::mouseClick(fixture.controller.view()->doneButton(), Qt::LeftButton);
+    QCOMPARE(fixture.engine.phase(), Phase::idle);
+    fixture.deliver();
+
+    QVERIFY(fixture.controller.isHiding());
+    QCOMPARE(fixture.hideTask().lastDelay(), 900ms);
+    fixture.timeline.advance(899ms);
+    QVERIFY(fixture.visible());
+    QCOMPARE(fixture.controller.presentation().shown(), true);
+
+    fixture.timeline.advance(1ms);
+    QCOMPARE(fixture.controller.presentation().shown(), false);
+    QVERIFY(fixture.visible()); // fading out
+
+    fixture.timeline.advance(199ms);
+    QVERIFY(fixture.visible());
+    fixture.timeline.advance(1ms);
+    QVERIFY(!fixture.visible());
+    QVERIFY(fixture.controller.panel()->isHidden());
+    QCOMPARE(fixture.controller.panel()->windowOpacity(), 1.0);
+    QVERIFY(!fixture.controller.isHiding());
+}
+
+void OverlayControllerTest::otherEndsHideAtOnce_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("snoozed") << "snooze";
+    QTest::newRow("switched off") << "off";
+    QTest::newRow("reset") << "reset";
+    // A validation long enough ago is no reason to linger.
+    QTest::newRow("snoozed 2 s after a validation") << "validated, then snoozed";
+}
+
+void OverlayControllerTest::otherEndsHideAtOnce()
+{
+    QFETCH(QString, how);
+    Fixture fixture;
+    if (how.startsWith("validated")) {
+        fixture.nudge();
+        fixture.engine.validate();
+        fixture.deliver();
+        fixture.timeline.advance(2s);
+        QVERIFY(!fixture.visible());
+        fixture.clock.advance(2);
+    }
+    fixture.nudge();
+    QVERIFY(fixture.visible());
+
+    if (how.endsWith("snooze") || how.endsWith("snoozed")) {
+        fixture.engine.snooze(SnoozeOption::thirtyMinutes);
+    } else if (how == "off") {
+        fixture.store.update([](AppState &state) { state.settings.globalEnabled = false; });
+    } else if (how == "reset") {
+        fixture.store.resetActivitiesAndProgress();
+        fixture.engine.resetAfterStoreReset();
+    }
+    QVERIFY(fixture.engine.phase() != Phase::pending);
+    fixture.deliver();
+    QCOMPARE(fixture.hideTask().lastDelay(), 0ms);
+    fixture.timeline.advance(0ms);
+    QCOMPARE(fixture.controller.presentation().shown(), false);
+    fixture.timeline.advance(200ms);
+    QVERIFY(!fixture.visible());
+}
+
+void OverlayControllerTest::newNudgeCancelsTheScheduledHide_data()
+{
+    QTest::addColumn<std::chrono::milliseconds>("after");
+    QTest::newRow("during the linger") << 500ms;
+    QTest::newRow("during the fade-out") << 1000ms;
+}
+
+void OverlayControllerTest::newNudgeCancelsTheScheduledHide()
+{
+    QFETCH(std::chrono::milliseconds, after);
+    Fixture fixture;
+    fixture.nudge();
+    fixture.engine.validate();
+    fixture.deliver();
+    fixture.timeline.advance(after);
+    QVERIFY(fixture.controller.isHiding());
+
+    QSignalSpy poses(&fixture.controller.presentation(), &OverlayPresentation::shownChanged);
+    fixture.nudge();
+    QCOMPARE(fixture.engine.phase(), Phase::pending);
+    QVERIFY(!fixture.controller.isHiding());
+    QVERIFY(fixture.controller.panel()->windowOpacity() < 1.0);
+    // The entrance plays again: the card is sent to its hidden pose and back.
+    QCOMPARE(poses.count() >= 1, true);
+    QCOMPARE(poses.last().at(0).toBool(), true);
+    QCOMPARE(fixture.controller.view()->pose(), 1.0);
+
+    // Whatever was scheduled is gone: the card stays as long as the nudge does.
+    fixture.timeline.advance(10s);
+    QVERIFY(fixture.visible());
+    QCOMPARE(fixture.controller.presentation().shown(), true);
+}
+
+void OverlayControllerTest::phaseChangesWhileHiddenDoNothing()
+{
+    Fixture fixture;
+    QSignalSpy poses(&fixture.controller.presentation(), &OverlayPresentation::shownChanged);
+    fixture.engine.snooze(SnoozeOption::oneHour); // idle -> snoozed
+    fixture.deliver();
+    fixture.engine.wakeUp(); // snoozed -> idle
+    fixture.deliver();
+    QVERIFY(!fixture.visible());
+    QVERIFY(!fixture.controller.isHiding());
+    QCOMPARE(poses.count(), 0);
+}
+
+void OverlayControllerTest::alertIntensity_data()
+{
+    QTest::addColumn<Settings::AlertIntensity>("intensity");
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("overlay, tray") << Settings::AlertIntensity::overlay << true << true;
+    QTest::newRow("overlay, no tray") << Settings::AlertIntensity::overlay << false << true;
+    QTest::newRow("discreet, tray") << Settings::AlertIntensity::discreet << true << false;
+    // Without a tray the card is the only sign of a nudge.
+    QTest::newRow("discreet, no tray") << Settings::AlertIntensity::discreet << false << true;
+}
+
+void OverlayControllerTest::alertIntensity()
+{
+    QFETCH(Settings::AlertIntensity, intensity);
+    QFETCH(bool, tray);
+    QFETCH(bool, shown);
+    Fixture fixture(intensity);
+    fixture.trayVisible = tray;
+    fixture.nudge();
+    QCOMPARE(fixture.engine.phase(), Phase::pending);
+    QCOMPARE(fixture.visible(), shown);
+    QCOMPARE(fixture.controller.presentation().shown(), shown);
+}
+
+void OverlayControllerTest::intensityChangeAppliesFromTheNextNudge()
+{
+    Fixture fixture(Settings::AlertIntensity::overlay);
+    fixture.trayVisible = true;
+    fixture.nudge();
+    QVERIFY(fixture.visible());
+
+    fixture.store.update([](AppState &state) {
+        state.settings.alertIntensity = Settings::AlertIntensity::discreet;
+    });
+    fixture.deliver();
+    QVERIFY(fixture.visible()); // this nudge's card stays until it is answered
+
+    fixture.engine.snooze(SnoozeOption::thirtyMinutes);
+    fixture.deliver();
+    fixture.timeline.advance(1s);
+    QVERIFY(!fixture.visible());
+    fixture.engine.wakeUp();
+    fixture.nudge();
+    QCOMPARE(fixture.engine.phase(), Phase::pending);
+    QVERIFY(!fixture.visible());
+}
+
+void OverlayControllerTest::cardKeepsItsActivityWhileFading()
+{
+    Fixture fixture;
+    fixture.nudge();
+    const Exercise raised = *fixture.engine.pendingExercise();
+    OverlayView *view = fixture.controller.view();
+    QCOMPARE(view->displayed(), raised);
+
+    fixture.engine.validate();
+    fixture.deliver();
+    // The user renames the activity while the card lingers.
+    QList<Exercise> exercises = fixture.store.state().exercises;
+    for (Exercise &exercise : exercises) {
+        if (exercise.id == raised.id) {
+            exercise.name = QStringLiteral("Renamed");
+        }
+    }
+    fixture.store.replaceExercises(exercises);
+    fixture.timeline.advance(950ms); // fading out
+
+    QVERIFY(fixture.visible());
+    QCOMPARE(view->displayed(), raised);
+    QVERIFY(view->doneButton()->isVisibleTo(view));
+    const QList<QLabel *> labels = view->findChildren<QLabel *>();
+    const bool showsName = std::any_of(labels.begin(), labels.end(),
+                                       [&](QLabel *label) { return label->text() == raised.name; });
+    QVERIFY(showsName);
+    // Its progress is live: the validation shows on the counter.
+    const QString counter = OverlayView::counterText(raised.amountPerAlert, raised.dailyGoal);
+    QCOMPARE(view->counterLabel()->text(), counter);
+}
+
+void OverlayControllerTest::draggedCardReturnsToTheCorner()
+{
+    Fixture fixture;
+    fixture.nudge();
+    OverlayPanel *panel = fixture.controller.panel();
+    const QPoint corner = panel->pos();
+
+    // Pressed on the card's background (its top padding), not on a control.
+    QWidget *view = fixture.controller.view();
+    const QPoint start(OverlayView::outerWidth / 2, 4);
+    QTest::mousePress(view, Qt::LeftButton, {}, start);
+    QTest::mouseMove(view, start + QPoint(-120, 80));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, start + QPoint(-120, 80));
+    QCOMPARE(panel->pos(), corner + QPoint(-120, 80));
+
+    fixture.engine.snooze(SnoozeOption::thirtyMinutes);
+    fixture.deliver();
+    fixture.timeline.advance(1s);
+    fixture.engine.wakeUp();
+    fixture.nudge();
+    QCOMPARE(panel->pos(), corner);
+}
+
+QTEST_MAIN(OverlayControllerTest)
+#include "tst_ui_overlaycontroller.moc"

@@ -1,0 +1,323 @@
+#include "FakeClock.h"
+#include "app/OverlayController.h"
+#include "app/OverlayDesktop.h"
+#include "app/OverlayPanel.h"
+#include "engine/FeedbackCenter.h"
+#include "engine/SoundOutput.h"
+#include "engine/SoundPlayer.h"
+#include "engine/TriggerEngine.h"
+#include "model/DayFormatter.h"
+#include "model/Store.h"
+#include "views/OverlayView.h"
+#include "views/components/ReducedMotion.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimeZone>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
+// The card on a real X server with a real window manager (Xvfb and openbox, started here), while
+// the window of another program holds the keyboard: clicking "done" with the pointer must leave
+// that window active and still receiving what the user types.
+
+namespace {
+
+class SilentOutput : public SoundOutput
+{
+public:
+    std::unique_ptr<SoundCue> createCue(const QString &) override { return nullptr; }
+};
+
+/// Ends a helper program with the test, even when the test is killed at its time limit.
+void endsWithTheTest(QProcess &process)
+{
+#ifdef Q_OS_LINUX
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#else
+    Q_UNUSED(process);
+#endif
+}
+
+/// The X server and window manager of this test run; what is missing, when one is missing.
+struct Desktop
+{
+    QProcess xvfb;
+    QProcess windowManager;
+    QString display;
+    QString missing;
+
+    bool start()
+    {
+        for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                missing = QString::fromLatin1(tool);
+                return false;
+            }
+        }
+        // -displayfd: the server picks a free display and writes its number once it accepts
+        // clients, so parallel tests never collide.
+        endsWithTheTest(xvfb);
+        endsWithTheTest(windowManager);
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1280x800x24")});
+        QByteArray number;
+        while (!number.contains('\n') && xvfb.waitForReadyRead(10000)) {
+            number += xvfb.readAllStandardOutput();
+        }
+        number = number.trimmed();
+        if (number.isEmpty()) {
+            missing = QStringLiteral("a running Xvfb");
+            return false;
+        }
+        display = QStringLiteral(":") + QString::fromLatin1(number);
+        qputenv("DISPLAY", display.toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qunsetenv("WAYLAND_DISPLAY");
+        windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        windowManager.start(QStringLiteral("openbox"), {});
+        if (!windowManager.waitForStarted(10000)) {
+            missing = QStringLiteral("a running openbox");
+            return false;
+        }
+        // openbox is ready once it has claimed the root window's supporting-WM check.
+        for (int i = 0;
+             i < 100 && !run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+             ++i) {
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        for (QProcess *process : {&windowManager, &xvfb}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+
+    static QString run(const char *program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(QString::fromLatin1(program), arguments);
+        process.waitForFinished(10000);
+        return QString::fromLocal8Bit(process.readAllStandardOutput());
+    }
+};
+
+Desktop *desktop = nullptr;
+
+/// The active window according to the window manager (_NET_ACTIVE_WINDOW), 0 when none.
+quint64 activeWindow()
+{
+    const QString line = Desktop::run("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+    const qsizetype hash = line.indexOf(QLatin1Char('#'));
+    return hash < 0 ? 0 : line.mid(hash + 1).trimmed().toULongLong(nullptr, 16);
+}
+
+/// The application's side: the card on a real store and engine, with real timers.
+struct Core
+{
+    Core()
+    {
+        store.update([](AppState &state) {
+            state.settings.alertIntensity = Settings::AlertIntensity::overlay;
+            state.settings.cooldownMinutes = 0;
+        });
+        reducedMotion.setOverride(true);
+    }
+
+    QTemporaryDir dir;
+    FakeClock clock;
+    DayFormatter dayFormatter{QTimeZone(QByteArrayLiteral("UTC"))};
+    Store store{dir.path(), clock, dayFormatter};
+    TriggerEngine engine{store};
+    SilentOutput output;
+    SoundPlayer soundPlayer{output};
+    FeedbackCenter feedback{store, engine, soundPlayer};
+    ReducedMotion reducedMotion{ReducedMotion::Readers{}};
+    OverlayController controller{store, engine, feedback, reducedMotion, [] { return false; }};
+};
+
+} // namespace
+
+class OverlayFocusTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void clickingTheCardLeavesTheOtherWindowActive();
+    void aCompositorIsNoticedAtTheNextShow();
+};
+
+void OverlayFocusTest::clickingTheCardLeavesTheOtherWindowActive()
+{
+    if (!desktop->missing.isEmpty()) {
+        QSKIP(qPrintable(desktop->missing + QStringLiteral(" is not available")));
+    }
+    QProcess reader;
+    endsWithTheTest(reader);
+    reader.start(QStringLiteral(BRISKLET_KEYREADER), {});
+    QVERIFY(reader.waitForStarted());
+    QString output;
+    auto readUntil = [&](const QString &needle) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!output.contains(needle) && timer.elapsed() < 10000) {
+            reader.waitForReadyRead(100);
+            output += QString::fromLocal8Bit(reader.readAllStandardOutput());
+            QCoreApplication::processEvents();
+        }
+        return output.contains(needle);
+    };
+    QVERIFY(readUntil(QStringLiteral("ready ")));
+    const quint64 readerWindow =
+        output.section(QStringLiteral("ready "), 1).section(QLatin1Char('\n'), 0, 0).toULongLong();
+    QTRY_COMPARE(activeWindow(), readerWindow);
+    Desktop::run("xdotool", {"type", "--delay", "20", "ab"});
+    QVERIFY2(readUntil(QStringLiteral("text:ab\n")), qPrintable(output));
+
+    Core core;
+    TriggerEngine &engine = core.engine;
+    OverlayController &controller = core.controller;
+
+    engine.handleAgentStart();
+    QTRY_VERIFY(controller.panel()->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(controller.panel()));
+    // Without a compositor here, the card is cut to its shape instead of showing black around it.
+    QCOMPARE(OverlayDesktop::hasCompositor(), false);
+    QVERIFY(!controller.panel()->mask().isEmpty());
+
+    // On every desktop, as far as the window manager is concerned: openbox has no sticky state
+    // and says so through the desktop number alone.
+    const QString panelId = QString::number(controller.panel()->winId());
+    QTRY_VERIFY(Desktop::run("xprop", {"-id", panelId, "_NET_WM_DESKTOP"})
+                    .contains(QLatin1String("= 4294967295")));
+    if (Desktop::run("xprop", {"-root", "_NET_SUPPORTED"})
+            .contains(QLatin1String("_NET_WM_STATE_STICKY"))) {
+        QVERIFY(Desktop::run("xprop", {"-id", panelId, "_NET_WM_STATE"})
+                    .contains(QLatin1String("_NET_WM_STATE_STICKY")));
+    }
+
+    QWidget *done = controller.view()->doneButton();
+    QTRY_VERIFY(done->isVisible());
+    QTest::qWait(300); // the window manager has placed the card
+    const QPoint target = done->mapToGlobal(done->rect().center());
+    Desktop::run("xdotool", {"mousemove", "--sync", QString::number(target.x()),
+                             QString::number(target.y()), "click", "1"});
+    QTRY_COMPARE(engine.phase(), TriggerEngine::Phase::idle); // the click reached "done"
+
+    QCOMPARE(activeWindow(), readerWindow);
+    QVERIFY(!QApplication::activeWindow());
+    QVERIFY(!QGuiApplication::focusWindow());
+    Desktop::run("xdotool", {"type", "--delay", "20", "cd"});
+    QVERIFY2(readUntil(QStringLiteral("text:abcd\n")), qPrintable(output));
+
+    // And the card goes: 0.9 s of confetti, then the fade.
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.panel()->isVisible(), 5000);
+    QCOMPARE(activeWindow(), readerWindow);
+
+    // The snooze menu: it holds the pointer and keys while it is open, as every menu does, and
+    // gives them back to the other window when an item is chosen.
+    engine.handleAgentStart();
+    QTRY_VERIFY(controller.panel()->isVisible());
+    QTest::qWait(300);
+    QToolButton *snooze = controller.view()->snoozeButton();
+    QMenu *menu = snooze->menu();
+    // The open menu runs an event loop of its own: the item is clicked from inside it.
+    QTimer chooser;
+    connect(&chooser, &QTimer::timeout, menu, [&] {
+        if (!menu->isVisible()) {
+            return;
+        }
+        chooser.stop();
+        const QPoint item = menu->mapToGlobal(menu->actionGeometry(menu->actions().at(0)).center());
+        Desktop::run("xdotool", {"mousemove", "--sync", QString::number(item.x()),
+                                 QString::number(item.y()), "click", "1"});
+    });
+    chooser.start(200);
+    const QPoint button = snooze->mapToGlobal(snooze->rect().center());
+    Desktop::run("xdotool", {"mousemove", "--sync", QString::number(button.x()),
+                             QString::number(button.y()), "click", "1"});
+    QTRY_COMPARE(engine.phase(), TriggerEngine::Phase::snoozed);
+    QTRY_VERIFY(!controller.panel()->isVisible());
+    QCOMPARE(activeWindow(), readerWindow);
+    Desktop::run("xdotool", {"type", "--delay", "20", "ef"});
+    QVERIFY2(readUntil(QStringLiteral("text:abcdef\n")), qPrintable(output));
+    reader.terminate();
+    reader.waitForFinished(5000);
+}
+
+void OverlayFocusTest::aCompositorIsNoticedAtTheNextShow()
+{
+    if (!desktop->missing.isEmpty()) {
+        QSKIP(qPrintable(desktop->missing + QStringLiteral(" is not available")));
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()) {
+        QSKIP("xcompmgr is not available");
+    }
+    Core core;
+    QVERIFY(!OverlayDesktop::hasCompositor());
+    QProcess compositor;
+    endsWithTheTest(compositor);
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    QVERIFY(compositor.waitForStarted());
+    QTRY_VERIFY(OverlayDesktop::hasCompositor());
+
+    // Translucent and uncut, with its shadow, fading in through the window's opacity.
+    core.engine.handleAgentStart();
+    QTRY_VERIFY(core.controller.panel()->isVisible());
+    QVERIFY(core.controller.view()->isComposited());
+    QVERIFY(core.controller.panel()->mask().isEmpty());
+    QTRY_COMPARE(core.controller.panel()->windowOpacity(), 1.0);
+
+    compositor.terminate();
+    QVERIFY(compositor.waitForFinished(5000));
+    QTRY_VERIFY(!OverlayDesktop::hasCompositor());
+    core.engine.snooze(SnoozeOption::thirtyMinutes);
+    QTRY_VERIFY(!core.controller.panel()->isVisible());
+    core.engine.wakeUp();
+    core.engine.handleAgentStart();
+    QTRY_VERIFY(core.controller.panel()->isVisible());
+    QVERIFY(!core.controller.view()->isComposited());
+    QVERIFY(!core.controller.panel()->mask().isEmpty());
+}
+
+int main(int argc, char *argv[])
+{
+    Desktop theDesktop;
+    desktop = &theDesktop;
+    theDesktop.start();
+    int status = 0;
+    {
+        // Without a display the test skips with the reason; the application needs one to exist.
+        if (!theDesktop.missing.isEmpty()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        QApplication app(argc, argv);
+        OverlayFocusTest test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    theDesktop.stop();
+    return status;
+}
+
+#include "tst_ui_overlayfocus.moc"
