@@ -6,6 +6,7 @@
 #include "app/LaunchAtLogin.h"
 #include "app/MenuPopover.h"
 #include "app/OnboardingWindowController.h"
+#include "app/OverlayController.h"
 #include "app/SettingsWindowController.h"
 #include "app/StatisticsWindowController.h"
 #include "app/StatusItemController.h"
@@ -30,6 +31,7 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 namespace {
 
@@ -81,7 +83,8 @@ void AppDelegate::applicationDidFinishLaunching()
     //    Its menu offers "Reconnect agents" while an agent lost the hooks installed once.
     m_reconnectOffer = std::make_unique<AgentReconnectOffer>(m_hookInstaller, *m_store);
     m_statusItemController->addMenuAction(m_reconnectOffer->action());
-    // 7. Later: OverlayController (store, engine, feedback); builds the card without showing it.
+    // 7. The floating card, built hidden; it comes up for nudges.
+    createOverlay();
 
     // 8. The event server, listening from here on.
     createAndStartServer();
@@ -137,6 +140,24 @@ QString AppDelegate::serverProblem() const
         return tr("not started");
     }
     return m_server->isListening() ? QString() : m_server->lastError();
+}
+
+void AppDelegate::createOverlay()
+{
+    if (!m_reducedMotion) {
+        m_reducedMotion = std::make_unique<ReducedMotion>();
+    }
+    const QPointer<AppDelegate> self(this);
+    m_overlayController =
+        std::make_unique<OverlayController>(*m_store, *m_engine, *m_feedback, *m_reducedMotion,
+                                            [self] { return self && self->trayIconVisible(); });
+}
+
+bool AppDelegate::trayIconVisible() const
+{
+    // Without a tray host the icon is "visible" to Qt but nobody draws it.
+    return m_statusItemController && m_statusItemController->trayIcon().isVisible() &&
+           QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void AppDelegate::createStatusItem()

@@ -20,6 +20,7 @@ class LaunchAtLogin;
 class MenuContentView;
 class OnboardingMarker;
 class OnboardingWindowController;
+class OverlayController;
 class ReducedMotion;
 class SettingsWindowController;
 class StatisticsWindowController;
@@ -102,6 +103,7 @@ public:
         return m_onboardingWindowController.get();
     }
     StatusItemController *statusItemController() const { return m_statusItemController.get(); }
+    OverlayController *overlayController() const { return m_overlayController.get(); }
     /// Set when the environment names where the desktop's quiet is read from.
     DoNotDisturb *doNotDisturb() const { return m_doNotDisturb.get(); }
     LaunchAtLogin *launchAtLogin() const { return m_launchAtLogin.get(); }
@@ -118,6 +120,9 @@ private:
     void createAndStartServer();
     void handleAgentEvent(LocalHTTPServer::Event event);
     void createStatusItem();
+    void createOverlay();
+    /// A tray icon of ours is on screen, where the user sees the nudge without the card.
+    bool trayIconVisible() const;
     void holdWhileQuiet();
     void offerLaunchAtLogin();
     void tellWhatWentWrong(MenuContentView &content);
@@ -135,6 +140,8 @@ private:
     std::unique_ptr<AgentActivityLog> m_activityLog;
     std::unique_ptr<SoundPlayer> m_soundPlayer;
     std::unique_ptr<FeedbackCenter> m_feedback;
+    // Shared by the views that animate; made by the first that needs it, kept until they are gone.
+    std::unique_ptr<ReducedMotion> m_reducedMotion;
     std::unique_ptr<DoNotDisturb> m_doNotDisturb;
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
     std::unique_ptr<ApplicationMode> m_applicationMode;
@@ -142,10 +149,9 @@ private:
     std::unique_ptr<SettingsWindowController> m_settingsWindowController;
     std::unique_ptr<StatisticsWindowController> m_statisticsWindowController;
     std::unique_ptr<StatusItemController> m_statusItemController;
-    // Later: overlayController (created before the server, see applicationDidFinishLaunching()).
+    std::unique_ptr<OverlayController> m_overlayController;
     std::unique_ptr<AgentReconnectOffer> m_reconnectOffer;
     std::unique_ptr<LocalHTTPServer> m_server;
     std::unique_ptr<OnboardingMarker> m_onboardingMarker;
-    std::unique_ptr<ReducedMotion> m_reducedMotion;
     std::unique_ptr<OnboardingWindowController> m_onboardingWindowController;
 };
