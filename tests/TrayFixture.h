@@ -7,6 +7,7 @@
 #include "engine/TriggerEngine.h"
 #include "model/DayFormatter.h"
 #include "model/Store.h"
+#include "views/components/ReducedMotion.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -38,6 +39,8 @@ struct TrayFixture
         });
         engine = std::make_unique<TriggerEngine>(store);
         feedback = std::make_unique<FeedbackCenter>(store, *engine, player);
+        // The machine's desktop setting must not decide what a test sees.
+        reducedMotion.setOverride(false);
     }
 
     /// Today's amount of one activity.
@@ -54,4 +57,5 @@ struct TrayFixture
     SoundPlayer player;
     std::unique_ptr<TriggerEngine> engine;
     std::unique_ptr<FeedbackCenter> feedback;
+    ReducedMotion reducedMotion{ReducedMotion::Readers{}};
 };

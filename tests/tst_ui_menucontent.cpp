@@ -162,7 +162,7 @@ void MenuContentTest::doneValidatesThePendingActivity()
 {
     TrayFixture f;
     f.setCompleted("A", 3);
-    MenuContentView view(f.store, *f.engine, *f.feedback, {}, {});
+    MenuContentView view(f.store, *f.engine, *f.feedback, f.reducedMotion, {}, {});
     view.show();
     f.engine->handleAgentStart();
     QCOMPARE(f.engine->phase(), Phase::pending);
@@ -194,7 +194,7 @@ void MenuContentTest::eachSnoozeItemSnoozesTheEngine()
     QFETCH(int, item);
     QFETCH(qint64, seconds);
     TrayFixture f;
-    MenuContentView view(f.store, *f.engine, *f.feedback, {}, {});
+    MenuContentView view(f.store, *f.engine, *f.feedback, f.reducedMotion, {}, {});
     view.show();
     f.engine->handleAgentStart();
     QToolButton *snooze = nullptr;
@@ -216,7 +216,7 @@ void MenuContentTest::eachSnoozeItemSnoozesTheEngine()
 void MenuContentTest::switchWritesTheStoreOnToggled()
 {
     TrayFixture f;
-    MenuContentView view(f.store, *f.engine, *f.feedback, {}, {});
+    MenuContentView view(f.store, *f.engine, *f.feedback, f.reducedMotion, {}, {});
     view.show();
     auto *toggle = view.findChild<ToggleSwitch *>();
     QVERIFY(toggle);
@@ -242,7 +242,7 @@ void MenuContentTest::switchWritesTheStoreOnToggled()
 void MenuContentTest::wakeUpEndsTheSnooze()
 {
     TrayFixture f;
-    MenuContentView view(f.store, *f.engine, *f.feedback, {}, {});
+    MenuContentView view(f.store, *f.engine, *f.feedback, f.reducedMotion, {}, {});
     view.show();
     f.engine->snooze(SnoozeOption::oneHour);
     QPushButton *wakeUp = nullptr;
@@ -260,7 +260,8 @@ void MenuContentTest::footerCallsTheCallbacksAndTheEngine()
     TrayFixture f;
     QStringList calls;
     MenuContentView view(
-        f.store, *f.engine, *f.feedback, [&] { calls << "settings"; }, [&] { calls << "stats"; });
+        f.store, *f.engine, *f.feedback, f.reducedMotion, [&] { calls << "settings"; },
+        [&] { calls << "stats"; });
     view.show();
     QTest::mouseClick(find<QToolButton>(view, "Settings"), Qt::LeftButton);
     QTest::mouseClick(find<QToolButton>(view, "Statistics"), Qt::LeftButton);
@@ -281,7 +282,7 @@ void MenuContentTest::redrawsAfterEveryChange()
 {
     TrayFixture f;
     f.setCompleted("A", 3);
-    MenuContentView view(f.store, *f.engine, *f.feedback, {}, {});
+    MenuContentView view(f.store, *f.engine, *f.feedback, f.reducedMotion, {}, {});
     view.show();
     // The grid: one cell per enabled activity with its counter; the streak badge is hidden at 0.
     QVERIFY(find<QLabel>(view, "3/40"));
@@ -325,7 +326,7 @@ void MenuContentTest::redrawsAfterEveryChange()
 void MenuContentTest::everyControlHasAName()
 {
     TrayFixture f;
-    MenuContentView view(f.store, *f.engine, *f.feedback, {}, {});
+    MenuContentView view(f.store, *f.engine, *f.feedback, f.reducedMotion, {}, {});
     view.show();
     f.engine->handleAgentStart();
     QTRY_VERIFY(find<QPushButton>(view, "done  +10"));

@@ -21,7 +21,7 @@ struct Controller
 {
     explicit Controller(TrayFixture &f)
         : controller(
-              f.store, *f.engine, *f.feedback, [this] { calls << "settings"; },
+              f.store, *f.engine, *f.feedback, f.reducedMotion, [this] { calls << "settings"; },
               [this] { calls << "stats"; }, nullptr, [this] { return now; })
     {}
 
@@ -274,7 +274,8 @@ void StatusItemTest::settingsClosesThePopoverFirst()
     std::optional<bool> shownWhenCalled;
     std::unique_ptr<StatusItemController> item;
     item = std::make_unique<StatusItemController>(
-        f.store, *f.engine, *f.feedback, [&] { shownWhenCalled = item->isPopoverShown(); }, [] {});
+        f.store, *f.engine, *f.feedback, f.reducedMotion,
+        [&] { shownWhenCalled = item->isPopoverShown(); }, [] {});
     item->showPopover();
     QToolButton *settings = nullptr;
     for (QToolButton *button : item->content()->findChildren<QToolButton *>()) {

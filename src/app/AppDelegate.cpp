@@ -164,8 +164,11 @@ void AppDelegate::createStatusItem()
 {
     // The callbacks hold the delegate weakly: once it is gone they do nothing.
     const QPointer<AppDelegate> self(this);
+    if (!m_reducedMotion) {
+        m_reducedMotion = std::make_unique<ReducedMotion>();
+    }
     m_statusItemController = std::make_unique<StatusItemController>(
-        *m_store, *m_engine, *m_feedback,
+        *m_store, *m_engine, *m_feedback, *m_reducedMotion,
         [self] {
             if (self) {
                 self->openSettings();

@@ -27,6 +27,7 @@ class StatisticsWindowController;
 class FeedbackCenter;
 class SoundOutput;
 class SoundPlayer;
+class ReducedMotion;
 class StatusItemController;
 class Store;
 class TriggerEngine;
@@ -108,6 +109,7 @@ public:
     DoNotDisturb *doNotDisturb() const { return m_doNotDisturb.get(); }
     LaunchAtLogin *launchAtLogin() const { return m_launchAtLogin.get(); }
     OnboardingMarker *onboardingMarker() const { return m_onboardingMarker.get(); }
+    ReducedMotion *reducedMotion() const { return m_reducedMotion.get(); }
 
     const Environment &environment() const { return m_environment; }
 
@@ -148,6 +150,8 @@ private:
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<SettingsWindowController> m_settingsWindowController;
     std::unique_ptr<StatisticsWindowController> m_statisticsWindowController;
+    /// The desktop's reduce-motion switch, one for every view.
+    std::unique_ptr<ReducedMotion> m_reducedMotion;
     std::unique_ptr<StatusItemController> m_statusItemController;
     std::unique_ptr<OverlayController> m_overlayController;
     std::unique_ptr<AgentReconnectOffer> m_reconnectOffer;

@@ -1,22 +1,21 @@
 #include "app/StatusIconRenderer.h"
 
+#include "views/components/Icons.h"
+#include "views/components/Theme.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <optional>
 
 namespace {
 
 QColor accent()
 {
-    return QColor::fromRgbF(0.98f, 0.36f, 0.31f);
-}
-
-QColor success()
-{
-    return QColor::fromRgbF(0.20f, 0.78f, 0.35f);
+    return Theme::accent();
 }
 
 constexpr int minimumCountPixels = 8;
@@ -50,17 +49,26 @@ std::optional<QFont> fullCountFont(const QString &text, int size)
     return std::nullopt;
 }
 
-/// The symbol in one colour, `size` logical pixels square.
-QImage symbolImage(const QString &name, int size, const QColor &color, qreal dpr)
+/// The symbol, `size` logical pixels square: Brisklet's mark and the activity in the accent
+/// gradient, the check in green, the rest in the panel's text colour.
+QImage symbolImage(const StatusIcon &icon, int size, const QColor &foreground, qreal dpr)
 {
-    QImage image(QSize(size, size) * dpr, QImage::Format_ARGB32_Premultiplied);
+    QPixmap pixmap;
+    switch (icon.kind) {
+    case StatusIcon::Kind::idle:
+    case StatusIcon::Kind::pending:
+        pixmap = Icons::gradientPixmap(icon.symbolName, size, dpr);
+        break;
+    case StatusIcon::Kind::done:
+        pixmap = Icons::pixmap(icon.symbolName, size, Theme::success(), dpr);
+        break;
+    case StatusIcon::Kind::disabled:
+    case StatusIcon::Kind::snoozed:
+        pixmap = Icons::pixmap(icon.symbolName, size, foreground, dpr);
+        break;
+    }
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, std::max(1.5, size / 10.0)));
-    painter.drawEllipse(QRectF(2, 2, size - 4, size - 4));
-    painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, name.left(1));
     return image;
 }
 
@@ -95,21 +103,13 @@ QString StatusIconRenderer::drawnCount(const StatusIcon &icon, int size)
 QImage StatusIconRenderer::render(const StatusIcon &icon, int size, const QColor &foreground,
                                   qreal opacity, qreal devicePixelRatio)
 {
-    QColor color = foreground;
-    switch (icon.kind) {
-    case StatusIcon::Kind::idle:
-    case StatusIcon::Kind::pending:
-        color = accent();
-        break;
-    case StatusIcon::Kind::done:
-        color = success();
-        break;
-    case StatusIcon::Kind::disabled:
-    case StatusIcon::Kind::snoozed:
-        break;
-    }
-    const QColor halo = isDark(color) ? QColor(255, 255, 255, 150) : QColor(0, 0, 0, 110);
-    const QImage glyph = symbolImage(icon.symbolName, size - 2, color, devicePixelRatio);
+    // The halo takes the opposite brightness of what the glyph is drawn in.
+    const bool glyphIsDark =
+        icon.kind == StatusIcon::Kind::disabled || icon.kind == StatusIcon::Kind::snoozed
+            ? isDark(foreground)
+            : false;
+    const QColor halo = glyphIsDark ? QColor(255, 255, 255, 150) : QColor(0, 0, 0, 110);
+    const QImage glyph = symbolImage(icon, size - 2, foreground, devicePixelRatio);
     const QImage haloGlyph = tinted(glyph, halo);
 
     QImage image(QSize(size, size) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);

@@ -54,12 +54,13 @@ const QList<int> &StatusItemController::iconSizes()
 }
 
 StatusItemController::StatusItemController(Store &store, TriggerEngine &engine,
-                                           FeedbackCenter &feedback, Callback onOpenSettings,
-                                           Callback onOpenStats, QObject *parent,
-                                           TrayPulse::TimeSource now)
+                                           FeedbackCenter &feedback,
+                                           const ReducedMotion &reducedMotion,
+                                           Callback onOpenSettings, Callback onOpenStats,
+                                           QObject *parent, TrayPulse::TimeSource now)
     : QObject(parent), m_store(store), m_engine(engine), m_feedback(feedback),
-      m_onOpenSettings(std::move(onOpenSettings)), m_onOpenStats(std::move(onOpenStats)),
-      m_now(orMonotonic(std::move(now))), m_pulse(m_now)
+      m_reducedMotion(reducedMotion), m_onOpenSettings(std::move(onOpenSettings)),
+      m_onOpenStats(std::move(onOpenStats)), m_now(orMonotonic(std::move(now))), m_pulse(m_now)
 {
     buildMenu();
     m_trayIcon.setContextMenu(&m_menu);
@@ -220,7 +221,8 @@ void StatusItemController::ensurePopover()
         return;
     }
     auto *content = new MenuContentView(
-        m_store, m_engine, m_feedback, [this] { openSettings(); }, [this] { openStats(); });
+        m_store, m_engine, m_feedback, m_reducedMotion, [this] { openSettings(); },
+        [this] { openStats(); });
     m_content = content;
     m_popover = std::make_unique<MenuPopover>(
         content, [this] { return m_content ? m_content->initialFocusWidget() : nullptr; });

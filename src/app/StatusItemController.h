@@ -17,6 +17,7 @@ class FeedbackCenter;
 class MenuContentView;
 class MenuPopover;
 class QAction;
+class ReducedMotion;
 class Store;
 class TriggerEngine;
 
@@ -39,7 +40,8 @@ public:
     /// Builds the icon and the menu and shows the icon; the popover is built the first time it
     /// opens. `now` (milliseconds, monotonic) drives the pulse; tests pass one they move.
     StatusItemController(Store &store, TriggerEngine &engine, FeedbackCenter &feedback,
-                         Callback onOpenSettings, Callback onOpenStats, QObject *parent = nullptr,
+                         const ReducedMotion &reducedMotion, Callback onOpenSettings,
+                         Callback onOpenStats, QObject *parent = nullptr,
                          TrayPulse::TimeSource now = {});
     ~StatusItemController() override;
 
@@ -96,6 +98,7 @@ private:
     Store &m_store;
     TriggerEngine &m_engine;
     FeedbackCenter &m_feedback;
+    const ReducedMotion &m_reducedMotion;
     Callback m_onOpenSettings;
     Callback m_onOpenStats;
     TrayPulse::TimeSource m_now;

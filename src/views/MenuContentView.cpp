@@ -5,6 +5,14 @@
 #include "views/MenuContentPresenter.h"
 #include "views/ScaleFadeTransition.h"
 #include "views/ToggleSwitch.h"
+#include "views/components/AdaptiveGlassModifier.h"
+#include "views/components/ConfettiView.h"
+#include "views/components/GradientButtonStyle.h"
+#include "views/components/Icons.h"
+#include "views/components/ProgressRing.h"
+#include "views/components/ReducedMotion.h"
+#include "views/components/SymbolBounce.h"
+#include "views/components/Theme.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -20,101 +28,13 @@
 
 namespace {
 
-// Stand-ins for the shared look until the visual components are in; each is one call there.
-namespace look {
+using TextStyle = Theme::TextStyle;
 
-enum class TextStyle
+/// The symbol in one colour, as tall as a line of `font`.
+QPixmap symbolFor(const QString &name, const QFont &font, const QColor &color, const QWidget &on)
 {
-    body,
-    headline,
-    title2,
-    title3,
-    callout,
-    caption,
-    caption2
-};
-
-QFont font(TextStyle style)
-{
-    QFont font = QGuiApplication::font();
-    const qreal base = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
-    switch (style) {
-    case TextStyle::body:
-        break;
-    case TextStyle::headline:
-        font.setBold(true);
-        break;
-    case TextStyle::title2:
-        font.setPointSizeF(base * 17 / 13);
-        break;
-    case TextStyle::title3:
-        font.setPointSizeF(base * 15 / 13);
-        break;
-    case TextStyle::callout:
-        font.setPointSizeF(base * 12 / 13);
-        break;
-    case TextStyle::caption:
-        font.setPointSizeF(base * 10 / 13);
-        break;
-    case TextStyle::caption2:
-        font.setPointSizeF(base * 10 / 13);
-        break;
-    }
-    return font;
+    return Icons::pixmap(name, QFontMetrics(font).height(), color, on.devicePixelRatioF());
 }
-
-QColor accent()
-{
-    return QColor::fromRgbF(0.98f, 0.36f, 0.31f);
-}
-
-QColor secondary(const QPalette &palette)
-{
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.6f);
-    return color;
-}
-
-QPixmap symbol(const QString &, int size, const QColor &color)
-{
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 1.5));
-    painter.drawEllipse(QRectF(1.5, 1.5, size - 3, size - 3));
-    return pixmap;
-}
-
-QPixmap gradientSymbol(const QString &name, int size)
-{
-    return symbol(name, size, accent());
-}
-
-QWidget *glass(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-
-QWidget *ring(QWidget *parent)
-{
-    auto *ring = new QWidget(parent);
-    ring->setFixedSize(40, 40);
-    return ring;
-}
-
-void setRingFraction(QWidget *, double) {}
-
-void applyPrimaryButton(QPushButton *button)
-{
-    button->setFont(font(TextStyle::headline));
-}
-
-void bounce(QWidget *) {}
-
-} // namespace look
 
 QLabel *iconLabel(QWidget *parent)
 {
@@ -131,10 +51,12 @@ QColor orange()
 } // namespace
 
 MenuContentView::MenuContentView(Store &store, TriggerEngine &engine, FeedbackCenter &feedback,
+                                 const ReducedMotion &reducedMotion,
                                  std::function<void()> onOpenSettings,
                                  std::function<void()> onOpenStats, QWidget *parent)
     : QWidget(parent), m_store(store), m_engine(engine), m_feedback(feedback),
-      m_onOpenSettings(std::move(onOpenSettings)), m_onOpenStats(std::move(onOpenStats))
+      m_reducedMotion(reducedMotion), m_onOpenSettings(std::move(onOpenSettings)),
+      m_onOpenStats(std::move(onOpenStats))
 {
     setFixedWidth(contentWidth);
     auto *layout = new QVBoxLayout(this);
@@ -163,11 +85,14 @@ MenuContentView::MenuContentView(Store &store, TriggerEngine &engine, FeedbackCe
     divider->setFrameShadow(QFrame::Plain);
     divider->setFixedHeight(1);
     QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::WindowText, look::secondary(palette()).darker(110));
+    dividerPalette.setColor(QPalette::WindowText, Theme::secondary(palette()).darker(110));
     divider->setPalette(dividerPalette);
     layout->addWidget(divider);
 
     buildFooter(layout);
+
+    // Over the whole content, letting every click through to the controls beneath.
+    m_confetti = new ConfettiView(m_feedback.confettiTrigger(), m_reducedMotion, this);
 
     connect(&m_store, &Store::stateChanged, this, [this] { scheduleRefresh(); });
     connect(&m_engine, &TriggerEngine::willChange, this, [this] { scheduleRefresh(); });
@@ -187,12 +112,13 @@ void MenuContentView::buildHeader(QBoxLayout *layout)
     header->setSpacing(8);
 
     m_headerIcon = iconLabel(this);
-    m_headerIcon->setPixmap(
-        look::gradientSymbol(QStringLiteral("figure.strengthtraining.traditional"), 18));
+    m_headerIcon->setPixmap(Icons::gradientPixmap(
+        QStringLiteral("figure.strengthtraining.traditional"),
+        QFontMetrics(Theme::font(TextStyle::headline)).height(), devicePixelRatioF()));
     header->addWidget(m_headerIcon);
 
     auto *title = new QLabel(tr("Brisklet"), this);
-    title->setFont(look::font(look::TextStyle::headline));
+    title->setFont(Theme::font(TextStyle::headline));
     header->addWidget(title);
 
     m_streakBadge = new QWidget(this);
@@ -201,11 +127,10 @@ void MenuContentView::buildHeader(QBoxLayout *layout)
     auto *badge = new QHBoxLayout(m_streakBadge);
     badge->setContentsMargins(7, 2, 7, 2);
     badge->setSpacing(3);
-    QFont badgeFont = look::font(look::TextStyle::caption);
+    QFont badgeFont = Theme::font(TextStyle::caption);
     badgeFont.setBold(true);
     m_streakIcon = iconLabel(m_streakBadge);
-    m_streakIcon->setPixmap(
-        look::symbol(QStringLiteral("flame.fill"), QFontMetrics(badgeFont).height(), orange()));
+    m_streakIcon->setPixmap(symbolFor(QStringLiteral("flame.fill"), badgeFont, orange(), *this));
     badge->addWidget(m_streakIcon);
     m_streakNumber = new QLabel(m_streakBadge);
     m_streakNumber->setFont(badgeFont);
@@ -224,7 +149,7 @@ void MenuContentView::buildHeader(QBoxLayout *layout)
     m_switch = new ToggleSwitch(this);
     m_switch->setAccessibleName(tr("Brisklet enabled"));
     m_switch->setToolTip(tr("Brisklet enabled"));
-    m_switch->setOnColor(look::accent());
+    m_switch->setOnColor(Theme::accent());
     // toggled, not clicked: a screen reader's Toggle action sends no click.
     connect(m_switch, &ToggleSwitch::toggled, this, [this](bool on) { setGlobalEnabled(on); });
     header->addWidget(m_switch);
@@ -240,54 +165,55 @@ void MenuContentView::buildMiddle(QBoxLayout *layout)
     middle->setSpacing(0);
 
     // The status row.
-    m_statusRow = look::glass(m_middle);
+    m_statusRow =
+        new AdaptiveGlassModifier(14, GlassContext::inWindow, false, std::nullopt, m_middle);
     auto *row = new QHBoxLayout(m_statusRow);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(8);
     m_statusIcon = iconLabel(m_statusRow);
     row->addWidget(m_statusIcon);
     m_statusText = new QLabel(m_statusRow);
-    m_statusText->setFont(look::font(look::TextStyle::callout));
+    m_statusText->setFont(Theme::font(TextStyle::callout));
     m_statusText->setTextFormat(Qt::PlainText);
     QPalette dimmed = m_statusText->palette();
-    dimmed.setColor(QPalette::WindowText, look::secondary(palette()));
+    dimmed.setColor(QPalette::WindowText, Theme::secondary(palette()));
     m_statusText->setPalette(dimmed);
     row->addWidget(m_statusText);
     row->addStretch(1);
     m_wakeUp = new QPushButton(tr("Wake up"), m_statusRow);
     m_wakeUp->setFlat(true);
     m_wakeUp->setCursor(Qt::PointingHandCursor);
-    QFont linkFont = look::font(look::TextStyle::callout);
+    QFont linkFont = Theme::font(TextStyle::callout);
     m_wakeUp->setFont(linkFont);
     m_wakeUp->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0; }"
                                            "QPushButton:focus { text-decoration: underline; }")
-                                .arg(look::accent().name()));
+                                .arg(Theme::accent().name()));
     connect(m_wakeUp, &QPushButton::clicked, this, [this] { m_engine.wakeUp(); });
     row->addWidget(m_wakeUp);
     middle->addWidget(m_statusRow);
 
     // The pending card.
-    m_card = look::glass(m_middle);
+    m_card = new AdaptiveGlassModifier(14, GlassContext::inWindow, false, std::nullopt, m_middle);
     auto *card = new QVBoxLayout(m_card);
     card->setContentsMargins(12, 12, 12, 12);
     card->setSpacing(10);
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
     m_cardIcon = iconLabel(m_card);
-    m_cardIcon->setPixmap(
-        look::gradientSymbol(QStringLiteral("figure.strengthtraining.traditional"),
-                             QFontMetrics(look::font(look::TextStyle::title2)).height()));
+    m_cardIcon->setPixmap(Icons::gradientPixmap(
+        QStringLiteral("figure.strengthtraining.traditional"),
+        QFontMetrics(Theme::font(TextStyle::title2)).height(), devicePixelRatioF()));
     top->addWidget(m_cardIcon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     m_cardName = new QLabel(m_card);
-    QFont nameFont = look::font(look::TextStyle::title3);
+    QFont nameFont = Theme::font(TextStyle::title3);
     nameFont.setBold(true);
     m_cardName->setFont(nameFont);
     m_cardName->setTextFormat(Qt::PlainText);
     texts->addWidget(m_cardName);
     m_cardAmount = new QLabel(m_card);
-    m_cardAmount->setFont(look::font(look::TextStyle::callout));
+    m_cardAmount->setFont(Theme::font(TextStyle::callout));
     m_cardAmount->setTextFormat(Qt::PlainText);
     m_cardAmount->setPalette(dimmed);
     texts->addWidget(m_cardAmount);
@@ -296,8 +222,8 @@ void MenuContentView::buildMiddle(QBoxLayout *layout)
     card->addLayout(top);
 
     m_done = new QPushButton(m_card);
-    m_done->setIcon(QIcon(look::symbol(QStringLiteral("checkmark"), 16, Qt::white)));
-    look::applyPrimaryButton(m_done);
+    m_done->setIcon(Icons::icon(QStringLiteral("checkmark"), Qt::white));
+    GradientButtonStyle::apply(m_done);
     connect(m_done, &QPushButton::clicked, this, [this] { m_engine.validate(); });
     card->addWidget(m_done);
 
@@ -309,7 +235,7 @@ void MenuContentView::buildMiddle(QBoxLayout *layout)
     m_snooze->setPopupMode(QToolButton::InstantPopup);
     m_snooze->setToolButtonStyle(Qt::ToolButtonTextOnly);
     QFont small = m_snooze->font();
-    small.setPointSizeF(look::font(look::TextStyle::callout).pointSizeF());
+    small.setPointSizeF(Theme::font(TextStyle::callout).pointSizeF());
     m_snooze->setFont(small);
     auto *snoozeMenu = new QMenu(m_snooze);
     for (SnoozeOption option : allSnoozeOptions) {
@@ -322,6 +248,7 @@ void MenuContentView::buildMiddle(QBoxLayout *layout)
     middle->addWidget(m_card);
 
     m_transition = new ScaleFadeTransition(m_middle);
+    Theme::spring().applyTo(m_transition->animation());
     layout->addWidget(m_middle);
 }
 
@@ -329,11 +256,11 @@ void MenuContentView::buildFooter(QBoxLayout *layout)
 {
     auto *footer = new QHBoxLayout;
     footer->setSpacing(14);
-    const QColor dim = look::secondary(palette());
+    const QColor dim = Theme::secondary(palette());
     const auto iconButton = [&](const QString &symbolName, const QString &name) {
         auto *button = new QToolButton(this);
         button->setAutoRaise(true);
-        button->setIcon(QIcon(look::symbol(symbolName, 16, dim)));
+        button->setIcon(Icons::icon(symbolName, dim));
         button->setIconSize(QSize(16, 16));
         button->setToolTip(name);
         // A tooltip is not an accessible name.
@@ -421,7 +348,7 @@ void MenuContentView::refresh()
 
     // Middle section.
     const bool phaseChanged = m_shownPhase && *m_shownPhase != phase;
-    const bool animate = phaseChanged && isVisible();
+    const bool animate = phaseChanged && isVisible() && !m_reducedMotion.isOn();
     QPixmap leaving;
     if (animate) {
         leaving = m_middle->grab();
@@ -436,9 +363,8 @@ void MenuContentView::refresh()
     } else {
         const MenuContentPresenter::StatusRow row = MenuContentPresenter::statusRow(
             phase, state.settings.globalEnabled, m_engine.cooldownRemaining());
-        m_statusIcon->setPixmap(look::symbol(row.symbolName,
-                                             QFontMetrics(m_statusText->font()).height(),
-                                             look::secondary(palette())));
+        m_statusIcon->setPixmap(
+            symbolFor(row.symbolName, m_statusText->font(), Theme::secondary(palette()), *this));
         m_statusText->setText(row.text);
         m_wakeUp->setVisible(row.showsWakeUp);
     }
@@ -451,11 +377,12 @@ void MenuContentView::refresh()
         m_statusRow->setVisible(true);
     }
     if (phaseChanged && showsCard) {
-        look::bounce(m_cardIcon);
+        SymbolBounce::play(m_cardIcon, m_reducedMotion);
     }
     m_shownPhase = phase;
 
     refreshGrid();
+    m_confetti->setTrigger(m_feedback.confettiTrigger(), m_feedback.confettiIntensity());
 
     if (animate) {
         m_middle->layout()->activate();
@@ -478,7 +405,7 @@ void MenuContentView::refreshGrid()
             auto *stack = new QVBoxLayout(widgets.widget);
             stack->setContentsMargins(0, 0, 0, 0);
             stack->setSpacing(4);
-            widgets.ring = look::ring(widgets.widget);
+            widgets.ring = new ProgressRing(40, 4, Theme::accent(), widgets.widget);
             auto *ringLayout = new QVBoxLayout(widgets.ring);
             ringLayout->setContentsMargins(0, 0, 0, 0);
             widgets.counter = new QLabel(widgets.ring);
@@ -488,18 +415,18 @@ void MenuContentView::refreshGrid()
             counterFont.setWeight(QFont::DemiBold);
             widgets.counter->setFont(counterFont);
             QPalette dimmed = widgets.counter->palette();
-            dimmed.setColor(QPalette::WindowText, look::secondary(palette()));
+            dimmed.setColor(QPalette::WindowText, Theme::secondary(palette()));
             widgets.counter->setPalette(dimmed);
             ringLayout->addWidget(widgets.counter);
             stack->addWidget(widgets.ring, 0, Qt::AlignHCenter);
             widgets.name = new QLabel(widgets.widget);
-            widgets.name->setFont(look::font(look::TextStyle::caption2));
+            widgets.name->setFont(Theme::font(TextStyle::caption2));
             widgets.name->setPalette(dimmed);
             widgets.name->setAlignment(Qt::AlignHCenter);
             widgets.name->setTextFormat(Qt::PlainText);
             stack->addWidget(widgets.name, 0, Qt::AlignHCenter);
         }
-        look::setRingFraction(widgets.ring, cell.fraction);
+        widgets.ring->setFraction(cell.fraction);
         widgets.counter->setText(cell.counterText);
         widgets.counter->setVisible(!cell.counterText.isEmpty());
         // One line: a long name is cut with an ellipsis to the column's width.

@@ -15,7 +15,10 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class ProgressRing;
 class QVBoxLayout;
+class ConfettiView;
+class ReducedMotion;
 class ScaleFadeTransition;
 class Store;
 class ToggleSwitch;
@@ -35,8 +38,8 @@ public:
     static constexpr int contentWidth = 320;
 
     MenuContentView(Store &store, TriggerEngine &engine, FeedbackCenter &feedback,
-                    std::function<void()> onOpenSettings, std::function<void()> onOpenStats,
-                    QWidget *parent = nullptr);
+                    const ReducedMotion &reducedMotion, std::function<void()> onOpenSettings,
+                    std::function<void()> onOpenStats, QWidget *parent = nullptr);
     ~MenuContentView() override;
 
     /// Redraws from the current values at once (otherwise it happens after each change).
@@ -66,6 +69,7 @@ private:
     Store &m_store;
     TriggerEngine &m_engine;
     FeedbackCenter &m_feedback;
+    const ReducedMotion &m_reducedMotion;
     std::function<void()> m_onOpenSettings;
     std::function<void()> m_onOpenStats;
     bool m_refreshQueued = false;
@@ -97,7 +101,7 @@ private:
     struct Cell
     {
         QWidget *widget = nullptr;
-        QWidget *ring = nullptr;
+        ProgressRing *ring = nullptr;
         QLabel *counter = nullptr;
         QLabel *name = nullptr;
     };
@@ -107,5 +111,5 @@ private:
     QToolButton *m_settingsButton = nullptr;
     QToolButton *m_statsButton = nullptr;
     QToolButton *m_moreButton = nullptr;
-    QWidget *m_confetti = nullptr;
+    ConfettiView *m_confetti = nullptr;
 };
