@@ -1,0 +1,405 @@
+// What the tray's popover and pulse cost, on a private X display with a system tray (trayer,
+// when installed, so that icon frames really travel to a tray over XEmbed):
+//  - popover open to first paint: from showPopover() to the popover's first paint event, in
+//    this process; the first opening (which builds the popover) apart from the later ones;
+//    goal: within one 60 Hz frame (16.7 ms) once created;
+//  - CPU while pulsing: the real application with a nudge pending (raised by an agent start
+//    event), user + system time over the window; goal: at most 2 % of one core;
+//  - idle wakeups before the popover was built and after it was opened once and closed again:
+//    voluntary context switches of all threads per second; goal: unchanged, at most 0.1/s (the
+//    engine's 15-second tick is 0.067/s);
+//  - resident memory with the popover created: RSS against the bare Qt tray program of
+//    bench_idle; goal: at most 1.3x.
+//
+// Usage: bench_popover [window-seconds]   (30 by default)
+
+#include "FakeClock.h"
+#include "LoopbackClient.h"
+#include "app/MenuPopover.h"
+#include "app/StatusItemController.h"
+#include "engine/FeedbackCenter.h"
+#include "engine/SoundOutput.h"
+#include "engine/SoundPlayer.h"
+#include "engine/TriggerEngine.h"
+#include "model/DayFormatter.h"
+#include "model/Store.h"
+#include "model/SystemClock.h"
+#include "views/components/ReducedMotion.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimeZone>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class SilentOutput : public SoundOutput
+{
+public:
+    std::unique_ptr<SoundCue> createCue(const QString &) override { return nullptr; }
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+const char *verdict(bool met)
+{
+    return met ? "goal met" : "goal missed";
+}
+
+/// Watches for the popover's paint.
+class PaintWatch : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            qobject_cast<MenuPopover *>(static_cast<QWidget *>(watched)->window())) {
+            painted = true;
+        }
+        return false;
+    }
+};
+
+/// In this process, on the display in DISPLAY: open to first paint.
+int measurePaint(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    FakeClock clock;
+    DayFormatter formatter(QTimeZone::utc());
+    Store store(folder.path(), clock, formatter);
+    TriggerEngine engine(store);
+    SilentOutput output;
+    SoundPlayer player(output);
+    FeedbackCenter feedback(store, engine, player);
+    ReducedMotion reducedMotion{ReducedMotion::Readers{}};
+    StatusItemController item(store, engine, feedback, reducedMotion, {}, {});
+    PaintWatch watch;
+    app.installEventFilter(&watch);
+
+    const auto openOnce = [&] {
+        watch.painted = false;
+        QElapsedTimer timer;
+        timer.start();
+        item.showPopover();
+        while (!watch.painted && timer.elapsed() < 2000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        const double ms = timer.nsecsElapsed() / 1e6;
+        item.closePopover();
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 400) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return ms;
+    };
+    const double first = openOnce();
+    std::vector<double> later;
+    for (int run = 0; run < 25; ++run) {
+        later.push_back(openOnce());
+    }
+    // And while a nudge is out (the card, the bigger layout).
+    engine.handleAgentStart();
+    std::vector<double> pending;
+    for (int run = 0; run < 10; ++run) {
+        pending.push_back(openOnce());
+    }
+    const double worst = *std::max_element(later.begin(), later.end());
+    std::printf("popover open to first paint: first %.1f ms (builds it); then median %.1f ms, "
+                "worst %.1f ms; with the card median %.1f ms (goal <= 16.7: %s)\n",
+                first, median(later), worst, median(pending), verdict(median(later) <= 16.7));
+    std::fflush(stdout);
+    return 0;
+}
+
+QByteArray readProc(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+qint64 field(const QByteArray &text, const QByteArray &name)
+{
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.startsWith(name + ':')) {
+            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return 0;
+}
+
+double rssMiB(qint64 pid)
+{
+    return field(readProc(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)), "Rss") / 1024.0;
+}
+
+qint64 wakeups(qint64 pid)
+{
+    qint64 sum = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        sum +=
+            field(readProc(tasks + QLatin1Char('/') + tid + "/status"), "voluntary_ctxt_switches");
+    }
+    return sum;
+}
+
+/// User + system seconds of a process.
+double cpuSeconds(qint64 pid)
+{
+    const QByteArray stat = readProc(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are the 14th and 15th fields, the 12th and 13th after the name.
+    return (fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
+           double(sysconf(_SC_CLK_TCK));
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class Program
+{
+public:
+    Program(const QString &path, const QStringList &arguments, const QProcessEnvironment &env)
+    {
+        m_process.setProgram(path);
+        m_process.setArguments(arguments);
+        m_process.setProcessEnvironment(env);
+        m_process.setStandardInputFile(QProcess::nullDevice());
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+    }
+    ~Program()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_process.processId()), SIGTERM);
+            if (!m_process.waitForFinished(10000)) {
+                m_process.kill();
+                m_process.waitForFinished(10000);
+            }
+        }
+    }
+    bool startAndWaitListening(quint16 port)
+    {
+        m_process.start();
+        if (!m_process.waitForStarted(10000)) {
+            return false;
+        }
+        const QByteArray expected = loopback::answerBytes("200 OK", "ok");
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 30000 && m_process.state() == QProcess::Running) {
+            if (loopback::exchange(port, loopback::healthRequest, std::chrono::seconds(5)) ==
+                expected) {
+                return true;
+            }
+            QThread::msleep(5);
+        }
+        return false;
+    }
+    qint64 pid() const { return m_process.processId(); }
+    QProcess &process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
+
+QProcessEnvironment environmentIn(const QTemporaryDir &home, const QString &display)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("XDG_SESSION_TYPE"));
+    // No session bus: the XEmbed tray, as on a desktop without a StatusNotifier host.
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    QDir().mkpath(home.filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return env;
+}
+
+QString startXvfb(QProcess &xvfb)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (program.isEmpty()) {
+        return {};
+    }
+    xvfb.setProgram(program);
+    xvfb.setArguments({"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1920x1080x24"});
+    xvfb.setStandardErrorFile(QProcess::nullDevice());
+    xvfb.start();
+    QByteArray number;
+    while (xvfb.waitForStarted(10000) && !number.contains('\n') && xvfb.waitForReadyRead(10000)) {
+        number += xvfb.readAllStandardOutput();
+    }
+    number = number.trimmed();
+    return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
+}
+
+void measureApplication(const QString &display, double windowSeconds)
+{
+    QTemporaryDir home;
+    const quint16 port = freePort();
+    const QString folder = home.filePath(QStringLiteral("data/Brisklet"));
+    QDir().mkpath(folder);
+    const SystemClock clock;
+    AppState state = Store::defaultState(clock, DayFormatter(QTimeZone::utc()));
+    state.settings.serverPort = port;
+    state.settings.cooldownMinutes = 0;
+    // Silence: no sound device is there to wake anything.
+    state.settings.soundEnabled = false;
+    QFile file(folder + QStringLiteral("/state.json"));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(state.encode());
+        file.close();
+    }
+    const QProcessEnvironment env = environmentIn(home, display);
+    Program app(QStringLiteral(BRISKLET_EXECUTABLE), {}, env);
+    QTemporaryDir floorHome;
+    const quint16 floorPort = freePort();
+    Program floor(QStringLiteral(BRISKLET_FLOOR_EXECUTABLE), {QString::number(floorPort)},
+                  environmentIn(floorHome, display));
+    if (!app.startAndWaitListening(port) || !floor.startAndWaitListening(floorPort)) {
+        std::printf("a program did not start listening; skipped\n");
+        return;
+    }
+    QThread::msleep(3000);
+    const double rssTrayOnly = rssMiB(app.pid());
+    const auto wakeupsPerSecond = [&](Program &program, const std::function<void()> &during) {
+        const QMap<QString, qint64> start = wakeups(program.pid());
+        QElapsedTimer window;
+        window.start();
+        during();
+        return wakeupsSince(start, wakeups(program.pid())) / (window.nsecsElapsed() / 1e9);
+    };
+    double floorBefore = 0;
+    const double before = wakeupsPerSecond(app, [&] {
+        floorBefore =
+            wakeupsPerSecond(floor, [&] { QThread::msleep(qint64(windowSeconds * 1000)); });
+    });
+
+    // A second start asks the running copy to show itself: the popover opens (and is built).
+    {
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(BRISKLET_EXECUTABLE), {});
+        second.waitForFinished(10000);
+    }
+    QThread::msleep(1500);
+    const double rssWithPopover = rssMiB(app.pid());
+    // Closed again with Esc (the popup has the keyboard).
+    QProcess key;
+    QProcessEnvironment keyEnv = QProcessEnvironment::systemEnvironment();
+    keyEnv.insert(QStringLiteral("DISPLAY"), display);
+    key.setProcessEnvironment(keyEnv);
+    key.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    key.waitForFinished(5000);
+    QThread::msleep(3000);
+
+    double theirs = 0;
+    const double ours = wakeupsPerSecond(app, [&] {
+        theirs = wakeupsPerSecond(floor, [&] { QThread::msleep(qint64(windowSeconds * 1000)); });
+    });
+    const double floorRss = rssMiB(floor.pid());
+
+    // A nudge: the icon pulses until it is answered.
+    loopback::exchange(port, loopback::eventRequest("start", state.settings.serverToken.toUtf8()),
+                       std::chrono::seconds(5));
+    QThread::msleep(1000);
+    const double cpuStart = cpuSeconds(app.pid());
+    QElapsedTimer pulse;
+    pulse.start();
+    QThread::msleep(qint64(windowSeconds * 1000 / 2));
+    const double cpuShare = (cpuSeconds(app.pid()) - cpuStart) / (pulse.nsecsElapsed() / 1e9);
+
+    std::printf("idle wakeups over %.0f s: before the popover was built %.3f/s; after it was "
+                "opened and closed %.3f/s (goal: unchanged and <= 0.1: %s); floor %.3f/s and "
+                "%.3f/s\n",
+                windowSeconds, before, ours,
+                verdict(ours <= 0.1 && ours <= before + 1 / windowSeconds), floorBefore, theirs);
+    std::printf("RSS: tray only %.1f MiB, popover created %.1f MiB, floor %.1f MiB; ratio %.2f "
+                "(goal <= 1.3: %s)\n",
+                rssTrayOnly, rssWithPopover, floorRss, rssWithPopover / floorRss,
+                verdict(rssWithPopover / floorRss <= 1.3));
+    std::printf("CPU while pulsing: %.2f %% of one core (goal <= 2: %s)\n", cpuShare * 100,
+                verdict(cpuShare * 100 <= 2));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && QByteArray(argv[1]) == "--paint") {
+        return measurePaint(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    const double windowSeconds =
+        argc > 1 ? std::max(2.0, QString::fromLocal8Bit(argv[1]).toDouble()) : 30.0;
+
+    QProcess xvfb;
+    const QString display = startXvfb(xvfb);
+    if (display.isEmpty()) {
+        std::printf("Xvfb is not available; skipped\n");
+        return 0;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QProcess tray;
+    if (!QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) {
+        tray.setProcessEnvironment(env);
+        tray.setStandardErrorFile(QProcess::nullDevice());
+        tray.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype",
+                                              "request", "--height", "24"});
+        QThread::msleep(500);
+    } else {
+        std::printf("(trayer is not installed: no tray shows the icon)\n");
+    }
+
+    QProcess paint;
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    paint.setProcessEnvironment(env);
+    paint.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    paint.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--paint")});
+    paint.waitForFinished(60000);
+
+    measureApplication(display, windowSeconds);
+
+    tray.terminate();
+    tray.waitForFinished(5000);
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+    return 0;
+}
