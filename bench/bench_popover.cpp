@@ -155,13 +155,24 @@ double rssMiB(qint64 pid)
     return field(readProc(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)), "Rss") / 1024.0;
 }
 
-qint64 wakeups(qint64 pid)
+/// Voluntary context switches per thread id.
+QMap<QString, qint64> wakeups(qint64 pid)
 {
-    qint64 sum = 0;
+    QMap<QString, qint64> counts;
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        sum +=
-            field(readProc(tasks + QLatin1Char('/') + tid + "/status"), "voluntary_ctxt_switches");
+        counts.insert(tid, field(readProc(tasks + QLatin1Char('/') + tid + "/status"),
+                                 "voluntary_ctxt_switches"));
+    }
+    return counts;
+}
+
+/// The switches since `before` of the threads alive now (one that ended took its count along).
+qint64 wakeupsSince(const QMap<QString, qint64> &before, const QMap<QString, qint64> &after)
+{
+    qint64 sum = 0;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        sum += it.value() - before.value(it.key(), 0);
     }
     return sum;
 }
@@ -283,6 +294,11 @@ void measureApplication(const QString &display, double windowSeconds)
     if (file.open(QIODevice::WriteOnly)) {
         file.write(state.encode());
         file.close();
+    }
+    // No onboarding window at launch.
+    QFile finished(folder + QStringLiteral("/onboarding-finished"));
+    if (finished.open(QIODevice::WriteOnly)) {
+        finished.close();
     }
     const QProcessEnvironment env = environmentIn(home, display);
     Program app(QStringLiteral(BRISKLET_EXECUTABLE), {}, env);

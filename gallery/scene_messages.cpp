@@ -2,6 +2,7 @@
 #include "Gallery.h"
 #include "views/MenuContentView.h"
 #include "views/MessageRowsView.h"
+#include "views/components/ReducedMotion.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,9 @@ namespace {
 void capturePopover(GalleryContext &ctx, Store &store, TriggerEngine &engine,
                     FeedbackCenter &feedback, const QString &serverFailure, const QString &name)
 {
+    ReducedMotion reducedMotion{ReducedMotion::Readers{}};
     auto *content = new MenuContentView(
-        store, engine, feedback, [] {}, [] {});
+        store, engine, feedback, reducedMotion, [] {}, [] {});
     content->addMessageRow(new MessageRowsView(
         store, [serverFailure] { return serverFailure; }, [] {}, [](const QString &) {}));
     content->setFixedWidth(MenuContentView::contentWidth);

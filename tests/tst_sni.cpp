@@ -276,6 +276,10 @@ void SniTest::initTestCase()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(state.encode());
     file.close();
+    // A user who finished the first run: no onboarding window at launch.
+    QFile finished(folder + QStringLiteral("/onboarding-finished"));
+    QVERIFY(finished.open(QIODevice::WriteOnly));
+    finished.close();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
