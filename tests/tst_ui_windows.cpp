@@ -128,6 +128,13 @@ void WindowsTest::tabButtonsAreNamedAndToggle()
     QCOMPARE(controller.selectedTab(), SettingsWindowController::Tab::activities);
     QCOMPARE(controller.window()->windowTitle(), QStringLiteral("Activities"));
     QVERIFY(!controller.tabAction(SettingsWindowController::Tab::general)->isChecked());
+
+    // The keyboard reaches them too.
+    QVERIFY(QTest::qWaitForWindowActive(controller.window()));
+    QTest::keyClick(controller.window(), Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(controller.selectedTab(), SettingsWindowController::Tab::hooks);
+    QTest::keyClick(controller.window(), Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(controller.selectedTab(), SettingsWindowController::Tab::general);
 }
 
 void WindowsTest::pagesKeepTheirStateAcrossClosing()

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QEvent>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMainWindow>
 #include <QStackedWidget>
@@ -118,6 +119,9 @@ void SettingsWindowController::buildWindow()
         QAction *action = m_toolBar->addAction(tabLabel(tab));
         action->setCheckable(true);
         action->setChecked(tab == m_selected);
+        // Toolbar buttons take no keyboard focus: Ctrl+1, Ctrl+2 and Ctrl+3 select the tabs.
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + int(tab))));
+        action->setShortcutContext(Qt::WindowShortcut);
         m_tabGroup->addAction(action);
         m_tabActions.append(action);
         // A checkable toolbar button is reported as a check box whose only action is Toggle,
@@ -152,8 +156,8 @@ void SettingsWindowController::updateIcons()
     for (const Tab tab : allTabs) {
         QAction *action = tabAction(tab);
         action->setIcon(Icons::icon(tabSymbol(tab), color));
-        // What a screen reader says for the icon: the tab's name.
-        action->setToolTip(tabLabel(tab));
+        action->setToolTip(tr("%1 (%2)").arg(
+            tabLabel(tab), action->shortcut().toString(QKeySequence::NativeText)));
     }
 }
 
