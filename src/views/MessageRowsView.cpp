@@ -84,9 +84,6 @@ MessageRows::Conditions MessageRowsView::conditions() const
         conditions.keptStateFile = m_store.unreadableFileBackup();
     }
     conditions.saveError = m_store.lastSaveSucceeded() ? QString() : m_store.lastSaveError();
-    if (conditions.saveError.isEmpty() && !m_store.lastSaveSucceeded()) {
-        conditions.saveError = tr("the state file could not be written");
-    }
     conditions.serverError = m_serverFailure ? m_serverFailure() : QString();
     return conditions;
 }
