@@ -21,7 +21,6 @@ class MenuContentView;
 class OnboardingMarker;
 class OnboardingWindowController;
 class OverlayController;
-class ReducedMotion;
 class SettingsWindowController;
 class StatisticsWindowController;
 class FeedbackCenter;
@@ -150,8 +149,6 @@ private:
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<SettingsWindowController> m_settingsWindowController;
     std::unique_ptr<StatisticsWindowController> m_statisticsWindowController;
-    /// The desktop's reduce-motion switch, one for every view.
-    std::unique_ptr<ReducedMotion> m_reducedMotion;
     std::unique_ptr<StatusItemController> m_statusItemController;
     std::unique_ptr<OverlayController> m_overlayController;
     std::unique_ptr<AgentReconnectOffer> m_reconnectOffer;
