@@ -8,6 +8,8 @@ OverlayPanel::OverlayPanel(QWidget *parent)
                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
 {
     setObjectName(QStringLiteral("OverlayPanel"));
+    // What a screen reader calls the window; the card has no title bar to show it.
+    setWindowTitle(QStringLiteral("Brisklet"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     // A tool window on macOS would otherwise disappear whenever another application is active,
