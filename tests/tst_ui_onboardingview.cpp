@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -275,6 +276,16 @@ void OnboardingViewTest::installWithoutAgentsSaysSo()
     QCOMPARE(f.resultLines(),
              QStringList{QStringLiteral("warningLine:No agent detected — you can connect one "
                                         "later")});
+
+    // With motion, the lines fade in and then stand plain.
+    Fixture moving;
+    moving.motion.setOverride(false);
+    moving.view->goTo(Step::hooks);
+    QTRY_VERIFY(!moving.view->findChild<QWidget *>(QStringLiteral("welcomeStep"))->isVisible());
+    moving.click("installHooksButton");
+    auto *lines = moving.view->findChild<QWidget *>(QStringLiteral("hookResultLines"));
+    QVERIFY(qobject_cast<QGraphicsOpacityEffect *>(lines->graphicsEffect()));
+    QTRY_VERIFY(!lines->graphicsEffect());
 }
 
 void OnboardingViewTest::installWithClaudeCodeConnectsIt()

@@ -461,7 +461,21 @@ void OnboardingView::installHooks()
     for (const auto &[positive, content] : lines) {
         m_resultLayout->addWidget(statusLine(positive, content, m_resultLines));
     }
+    const bool appearing = !m_resultLines->isVisible();
     m_resultLines->show();
+    if (appearing && !m_reducedMotion.isOn() && isVisible()) {
+        // The lines fade in with the shared spring; the effect goes once they are there.
+        auto *effect = new QGraphicsOpacityEffect(m_resultLines);
+        effect->setOpacity(0);
+        m_resultLines->setGraphicsEffect(effect);
+        auto *fade = new QPropertyAnimation(effect, "opacity", m_resultLines);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        Theme::spring().applyTo(*fade);
+        connect(fade, &QPropertyAnimation::finished, m_resultLines,
+                [lines = m_resultLines] { lines->setGraphicsEffect(nullptr); });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
     refreshAgents();
 }
 
