@@ -1,25 +1,16 @@
-#include "FakeClock.h"
 #include "FakeDelayedTask.h"
+#include "OverlayCore.h"
 #include "app/OverlayController.h"
 #include "app/OverlayPanel.h"
 #include "app/OverlayPlacement.h"
-#include "engine/FeedbackCenter.h"
-#include "engine/SoundOutput.h"
-#include "engine/SoundPlayer.h"
-#include "engine/TriggerEngine.h"
-#include "model/DayFormatter.h"
-#include "model/Store.h"
 #include "views/OverlayView.h"
-#include "views/components/ReducedMotion.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimeZone>
 
 // The overlay controller on a real store and engine, with a timeline the test moves instead of
 // real timers: when the card comes and goes, where it goes, and what it shows while it goes.
@@ -29,21 +20,11 @@ using Phase = TriggerEngine::Phase;
 
 namespace {
 
-class SilentOutput : public SoundOutput
-{
-public:
-    std::unique_ptr<SoundCue> createCue(const QString &) override { return nullptr; }
-};
-
-struct Fixture
+struct Fixture : OverlayCore
 {
     explicit Fixture(Settings::AlertIntensity intensity = Settings::AlertIntensity::overlay)
     {
-        reducedMotion.setOverride(true);
-        store.update([&](AppState &state) {
-            state.settings.alertIntensity = intensity;
-            state.settings.cooldownMinutes = 0;
-        });
+        store.update([&](AppState &state) { state.settings.alertIntensity = intensity; });
         controller.setScreenChooser([] { return QGuiApplication::primaryScreen(); });
         controller.setCompositorCheck([] { return true; });
         // The phase at construction arrives like every other: later, on the event loop.
@@ -62,15 +43,6 @@ struct Fixture
     FakeTimeline::Task &hideTask() const { return *timeline.tasks().at(0); }
     bool visible() const { return controller.panel()->isVisible(); }
 
-    QTemporaryDir dir;
-    FakeClock clock;
-    DayFormatter dayFormatter{QTimeZone(QByteArrayLiteral("UTC"))};
-    Store store{dir.path(), clock, dayFormatter};
-    TriggerEngine engine{store};
-    SilentOutput output;
-    SoundPlayer soundPlayer{output};
-    FeedbackCenter feedback{store, engine, soundPlayer};
-    ReducedMotion reducedMotion{ReducedMotion::Readers{}};
     bool trayVisible = false;
     mutable FakeTimeline timeline;
     OverlayController controller{

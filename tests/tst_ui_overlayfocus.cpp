@@ -1,15 +1,8 @@
-#include "FakeClock.h"
+#include "OverlayCore.h"
 #include "app/OverlayController.h"
 #include "app/OverlayDesktop.h"
 #include "app/OverlayPanel.h"
-#include "engine/FeedbackCenter.h"
-#include "engine/SoundOutput.h"
-#include "engine/SoundPlayer.h"
-#include "engine/TriggerEngine.h"
-#include "model/DayFormatter.h"
-#include "model/Store.h"
 #include "views/OverlayView.h"
-#include "views/components/ReducedMotion.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,10 +10,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QTimeZone>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -35,12 +26,6 @@
 // that window active and still receiving what the user types.
 
 namespace {
-
-class SilentOutput : public SoundOutput
-{
-public:
-    std::unique_ptr<SoundCue> createCue(const QString &) override { return nullptr; }
-};
 
 /// Ends a helper program with the test, even when the test is killed at its time limit.
 void endsWithTheTest(QProcess &process)
@@ -134,26 +119,8 @@ quint64 activeWindow()
 }
 
 /// The application's side: the card on a real store and engine, with real timers.
-struct Core
+struct Core : OverlayCore
 {
-    Core()
-    {
-        store.update([](AppState &state) {
-            state.settings.alertIntensity = Settings::AlertIntensity::overlay;
-            state.settings.cooldownMinutes = 0;
-        });
-        reducedMotion.setOverride(true);
-    }
-
-    QTemporaryDir dir;
-    FakeClock clock;
-    DayFormatter dayFormatter{QTimeZone(QByteArrayLiteral("UTC"))};
-    Store store{dir.path(), clock, dayFormatter};
-    TriggerEngine engine{store};
-    SilentOutput output;
-    SoundPlayer soundPlayer{output};
-    FeedbackCenter feedback{store, engine, soundPlayer};
-    ReducedMotion reducedMotion{ReducedMotion::Readers{}};
     OverlayController controller{store, engine, feedback, reducedMotion, [] { return false; }};
 };
 

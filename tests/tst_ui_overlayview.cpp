@@ -1,35 +1,20 @@
-#include "FakeClock.h"
+#include "OverlayCore.h"
 #include "app/OverlayPresentation.h"
-#include "engine/FeedbackCenter.h"
-#include "engine/SoundOutput.h"
-#include "engine/SoundPlayer.h"
-#include "engine/TriggerEngine.h"
-#include "model/DayFormatter.h"
-#include "model/Store.h"
 #include "views/OverlayView.h"
 #include "views/components/ConfettiView.h"
 #include "views/components/ProgressRing.h"
-#include "views/components/ReducedMotion.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimeZone>
 #include <QToolButton>
 
 // The card's content: the texts and the ring for an activity, the activity it keeps, its
 // controls, and its pose.
 
 namespace {
-
-class SilentOutput : public SoundOutput
-{
-public:
-    std::unique_ptr<SoundCue> createCue(const QString &) override { return nullptr; }
-};
 
 Exercise activity(Exercise::Kind kind, qint64 amount, qint64 goal)
 {
@@ -42,29 +27,18 @@ Exercise activity(Exercise::Kind kind, qint64 amount, qint64 goal)
     return exercise;
 }
 
-struct Fixture
+struct Fixture : OverlayCore
 {
     /// One activity and today's amount of it.
     Fixture(const Exercise &exercise, qint64 completed)
     {
-        reducedMotion.setOverride(true);
         store.update([&](AppState &state) {
             state.exercises = {exercise};
             state.progress.completed.insert(exercise.id, completed);
-            state.settings.cooldownMinutes = 0;
         });
     }
 
-    QTemporaryDir dir;
-    FakeClock clock;
-    DayFormatter dayFormatter{QTimeZone(QByteArrayLiteral("UTC"))};
-    Store store{dir.path(), clock, dayFormatter};
-    TriggerEngine engine{store};
-    SilentOutput output;
-    SoundPlayer soundPlayer{output};
-    FeedbackCenter feedback{store, engine, soundPlayer};
     OverlayPresentation presentation;
-    ReducedMotion reducedMotion{ReducedMotion::Readers{}};
     OverlayView view{store, engine, feedback, presentation, reducedMotion};
 };
 

@@ -41,9 +41,7 @@ public:
 
     /// Builds the panel without showing it. `trayIconVisible` says whether a tray icon is on
     /// screen right now (empty: never). `makeTask` creates the delayed tasks (empty: real
-    /// timers); tests pass tasks they run by hand. `screenForCard` picks the screen (empty: the
-    /// one the user is on); `hasCompositor` says whether translucency is blended (empty: ask the
-    /// desktop at every show).
+    /// timers); tests pass tasks they run by hand.
     OverlayController(Store &store, TriggerEngine &engine, FeedbackCenter &feedback,
                       const ReducedMotion &reducedMotion, std::function<bool()> trayIconVisible,
                       TaskFactory makeTask = {}, QObject *parent = nullptr);

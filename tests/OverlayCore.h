@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FakeClock.h"
+#include "engine/FeedbackCenter.h"
+#include "engine/SoundOutput.h"
+#include "engine/SoundPlayer.h"
+#include "engine/TriggerEngine.h"
+#include "model/DayFormatter.h"
+#include "model/Store.h"
+#include "views/components/ReducedMotion.h"
+
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+/// What the overlay card runs on in a test: a store in a temporary folder on a clock that stands
+/// still, the engine and a silent feedback centre, with the card shown for every nudge, no
+/// cooldown between nudges, and motion reduced so that poses are reached at once.
+struct OverlayCore
+{
+    class SilentOutput : public SoundOutput
+    {
+    public:
+        std::unique_ptr<SoundCue> createCue(const QString &) override { return nullptr; }
+    };
+
+    OverlayCore()
+    {
+        reducedMotion.setOverride(true);
+        store.update([](AppState &state) {
+            state.settings.alertIntensity = Settings::AlertIntensity::overlay;
+            state.settings.cooldownMinutes = 0;
+        });
+    }
+
+    QTemporaryDir dir;
+    FakeClock clock;
+    DayFormatter dayFormatter{QTimeZone(QByteArrayLiteral("UTC"))};
+    Store store{dir.path(), clock, dayFormatter};
+    TriggerEngine engine{store};
+    SilentOutput output;
+    SoundPlayer soundPlayer{output};
+    FeedbackCenter feedback{store, engine, soundPlayer};
+    ReducedMotion reducedMotion{ReducedMotion::Readers{}};
+};
