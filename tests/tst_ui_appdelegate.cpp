@@ -2,6 +2,7 @@
 #include "LoopbackClient.h"
 #include "app/AppDelegate.h"
 #include "app/LaunchAtLogin.h"
+#include "app/OverlayController.h"
 #include "app/SettingsWindowController.h"
 #include "app/StatusItemController.h"
 #include "engine/FeedbackCenter.h"
@@ -222,8 +223,10 @@ void AppDelegateTest::desktopQuietHoldsTheNudgeCue()
     // As the desktop would report it (DoNotDisturb's own test reads the real services).
     emit delegate.doNotDisturb()->changed(true);
     QVERIFY(delegate.feedback()->isNudgeCueHeld());
+    QVERIFY(delegate.overlayController()->isHeld());
     emit delegate.doNotDisturb()->changed(false);
     QVERIFY(!delegate.feedback()->isNudgeCueHeld());
+    QVERIFY(!delegate.overlayController()->isHeld());
 }
 
 void AppDelegateTest::launchAtLoginBelowTheSounds()

@@ -69,6 +69,8 @@ private slots:
     void intensityChangeAppliesFromTheNextNudge();
     void cardKeepsItsActivityWhileFading();
     void draggedCardReturnsToTheCorner();
+    void heldCardComesWhenTheHoldEnds_data();
+    void heldCardComesWhenTheHoldEnds();
 };
 
 void OverlayControllerTest::constructionShowsNothing()
@@ -319,6 +321,33 @@ void OverlayControllerTest::draggedCardReturnsToTheCorner()
     fixture.engine.wakeUp();
     fixture.nudge();
     QCOMPARE(panel->pos(), corner);
+}
+
+void OverlayControllerTest::heldCardComesWhenTheHoldEnds_data()
+{
+    QTest::addColumn<bool>("answered"); // the nudge was answered in the popover while held
+    QTest::newRow("still pending") << false;
+    QTest::newRow("answered meanwhile") << true;
+}
+
+void OverlayControllerTest::heldCardComesWhenTheHoldEnds()
+{
+    QFETCH(bool, answered);
+    Fixture fixture;
+    fixture.controller.setHeld(true);
+    fixture.nudge();
+    QCOMPARE(fixture.engine.phase(), Phase::pending);
+    QVERIFY(!fixture.visible());
+    if (answered) {
+        fixture.engine.validate();
+        fixture.deliver();
+    }
+    fixture.controller.setHeld(false);
+    QCOMPARE(fixture.visible(), !answered);
+    QCOMPARE(fixture.controller.presentation().shown(), !answered);
+    if (!answered) {
+        QCOMPARE(fixture.controller.view()->displayed(), fixture.engine.pendingExercise());
+    }
 }
 
 QTEST_MAIN(OverlayControllerTest)

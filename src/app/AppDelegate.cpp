@@ -151,6 +151,8 @@ void AppDelegate::createOverlay()
     m_overlayController =
         std::make_unique<OverlayController>(*m_store, *m_engine, *m_feedback, *m_reducedMotion,
                                             [self] { return self && self->trayIconVisible(); });
+    // The desktop may already be quiet; the card then waits like the sound.
+    m_overlayController->setHeld(m_doNotDisturb && m_doNotDisturb->isOn());
 }
 
 bool AppDelegate::trayIconVisible() const
@@ -208,8 +210,12 @@ void AppDelegate::holdWhileQuiet()
     }
     // While the desktop asks for quiet a nudge still reaches the tray; its sound waits.
     m_doNotDisturb = std::make_unique<DoNotDisturb>(*m_environment.quietSources);
-    connect(m_doNotDisturb.get(), &DoNotDisturb::changed, this,
-            [this](bool on) { m_feedback->setNudgeCueHeld(on); });
+    connect(m_doNotDisturb.get(), &DoNotDisturb::changed, this, [this](bool on) {
+        m_feedback->setNudgeCueHeld(on);
+        if (m_overlayController) {
+            m_overlayController->setHeld(on);
+        }
+    });
 }
 
 void AppDelegate::openSettings()

@@ -55,10 +55,24 @@ void OverlayController::onPhase(TriggerEngine::Phase phase)
         return;
     }
     m_lastPhase = phase;
+    m_cardOwed = false;
     if (phase == TriggerEngine::Phase::pending) {
+        if (m_held) {
+            m_cardOwed = true;
+            return;
+        }
         show();
     } else {
         scheduleHide();
+    }
+}
+
+void OverlayController::setHeld(bool held)
+{
+    m_held = held;
+    if (!held && m_cardOwed) {
+        m_cardOwed = false;
+        show();
     }
 }
 

@@ -57,6 +57,12 @@ public:
     /// Fades the panel out and hides it.
     void hide();
 
+    /// While held (the desktop asks for quiet: do not disturb, a locked screen), a nudge brings
+    /// no card; the card comes when the hold ends, if that nudge is still pending. A card already
+    /// on screen stays.
+    void setHeld(bool held);
+    bool isHeld() const { return m_held; }
+
     const OverlayPresentation &presentation() const { return m_presentation; }
     OverlayPanel *panel() const { return m_panel.get(); }
     OverlayView *view() const { return m_view; }
@@ -87,4 +93,7 @@ private:
     OverlayView *m_view = nullptr;
     QPropertyAnimation m_fade;
     std::optional<TriggerEngine::Phase> m_lastPhase;
+    bool m_held = false;
+    /// A nudge came while held and is still pending.
+    bool m_cardOwed = false;
 };
