@@ -15,6 +15,7 @@
 
 #include "FakeClock.h"
 #include "LoopbackClient.h"
+#include "PrivateDisplay.h"
 #include "app/MenuPopover.h"
 #include "app/StatusItemController.h"
 #include "engine/FeedbackCenter.h"
@@ -260,24 +261,6 @@ QProcessEnvironment environmentIn(const QTemporaryDir &home, const QString &disp
     return env;
 }
 
-QString startXvfb(QProcess &xvfb)
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (program.isEmpty()) {
-        return {};
-    }
-    xvfb.setProgram(program);
-    xvfb.setArguments({"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1920x1080x24"});
-    xvfb.setStandardErrorFile(QProcess::nullDevice());
-    xvfb.start();
-    QByteArray number;
-    while (xvfb.waitForStarted(10000) && !number.contains('\n') && xvfb.waitForReadyRead(10000)) {
-        number += xvfb.readAllStandardOutput();
-    }
-    number = number.trimmed();
-    return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
-}
-
 void measureApplication(const QString &display, double windowSeconds)
 {
     QTemporaryDir home;
@@ -385,7 +368,7 @@ int main(int argc, char *argv[])
         argc > 1 ? std::max(2.0, QString::fromLocal8Bit(argv[1]).toDouble()) : 30.0;
 
     QProcess xvfb;
-    const QString display = startXvfb(xvfb);
+    const QString display = privatedisplay::start(xvfb, QStringLiteral("1920x1080x24"));
     if (display.isEmpty()) {
         std::printf("Xvfb is not available; skipped\n");
         return 0;

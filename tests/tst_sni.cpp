@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "PrivateDisplay.h"
 #include "model/DayFormatter.h"
 #include "model/Store.h"
 
@@ -161,25 +162,6 @@ MenuItem readMenuItem(const QDBusArgument &argument)
     return item;
 }
 
-/// A private X display: its name, or empty when Xvfb is not there.
-QString startXvfb(QProcess &xvfb)
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (program.isEmpty()) {
-        return {};
-    }
-    xvfb.setProgram(program);
-    xvfb.setArguments({"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
-    xvfb.setStandardErrorFile(QProcess::nullDevice());
-    xvfb.start();
-    QByteArray number;
-    while (xvfb.waitForStarted(10000) && !number.contains('\n') && xvfb.waitForReadyRead(10000)) {
-        number += xvfb.readAllStandardOutput();
-    }
-    number = number.trimmed();
-    return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
-}
-
 /// A private session bus: its address, or empty when dbus-daemon is not there.
 QString startBus(QProcess &bus)
 {
@@ -247,7 +229,7 @@ void SniTest::initTestCase()
     qDBusRegisterMetaType<QList<IconPixmap>>();
     qDBusRegisterMetaType<ToolTip>();
 
-    m_display = startXvfb(m_xvfb);
+    m_display = privatedisplay::start(m_xvfb);
     const QString address = startBus(m_bus);
     if (m_display.isEmpty() || address.isEmpty()) {
         QSKIP("needs Xvfb and dbus-daemon");

@@ -2,6 +2,7 @@
 #include "views/MenuContentPresenter.h"
 #include "views/MenuContentView.h"
 #include "views/ToggleSwitch.h"
+#include "views/components/ConfettiView.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -175,6 +176,11 @@ void MenuContentTest::doneValidatesThePendingActivity()
     QCOMPARE(f.store.state().progress.amountFor("A"), 13);
     QCOMPARE(f.engine->phase(), Phase::idle);
     QCOMPARE(f.feedback->confettiTrigger(), trigger + 1);
+    // The confetti layer over the content throws one burst for it.
+    auto *confetti = view.findChild<ConfettiView *>();
+    QVERIFY(confetti);
+    QTRY_COMPARE(confetti->lastTrigger(), trigger + 1);
+    QCOMPARE(confetti->activeBurstCount(), 1);
     // The card gives way to the status row.
     QTRY_VERIFY(!done->isVisible());
 }

@@ -148,6 +148,18 @@ void StatusItemTest::identicalFramesAreNotSentAgain()
     f.setCompleted("A", 7);
     QTRY_COMPARE(item.iconUpdateCount(), pending + 2);
     QVERIFY(item.iconImage() != before);
+
+    // A new palette (the desktop went dark) is a new frame: the pause and the moon follow it.
+    f.engine->snooze(SnoozeOption::oneHour);
+    QTRY_COMPARE(item.icon().kind, StatusIcon::Kind::snoozed);
+    const int snoozed = item.iconUpdateCount();
+    QPalette dark = QGuiApplication::palette();
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Window, Qt::black);
+    const QPalette original = QGuiApplication::palette();
+    QApplication::setPalette(dark);
+    QTRY_COMPARE(item.iconUpdateCount(), snoozed + 1);
+    QApplication::setPalette(original);
 }
 
 void StatusItemTest::menuFollowsThePhase()

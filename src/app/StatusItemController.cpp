@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPalette>
@@ -78,8 +79,20 @@ StatusItemController::StatusItemController(Store &store, TriggerEngine &engine,
     connect(&m_engine, &TriggerEngine::pendingExerciseChanged, this, [this] { scheduleUpdate(); });
     connect(&m_store, &Store::stateChanged, this, [this] { scheduleUpdate(); });
 
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        application->installEventFilter(this);
+    }
     updateIcon();
     m_trayIcon.show();
+}
+
+bool StatusItemController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance() &&
+        event->type() == QEvent::ApplicationPaletteChange) {
+        scheduleUpdate();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 StatusItemController::~StatusItemController()

@@ -84,6 +84,10 @@ signals:
     /// shows: the place to add its message rows.
     void contentCreated(MenuContentView *content);
 
+protected:
+    /// Follows the application palette: the icon's pause and moon are drawn in its text colour.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildMenu();
     void updateMenu();
