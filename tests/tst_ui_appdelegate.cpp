@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/LaunchAtLogin.h"
 #include "app/OverlayController.h"
+#include "app/OverlayPanel.h"
 #include "app/SettingsWindowController.h"
 #include "app/StatusItemController.h"
 #include "engine/FeedbackCenter.h"
@@ -18,6 +19,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +88,7 @@ private slots:
     void desktopQuietHoldsTheNudgeCue();
     void launchAtLoginBelowTheSounds();
     void popoverTellsWhatWentWrong();
+    void nudgeBringsTheCardUpWithoutATray();
 };
 
 void AppDelegateTest::launchBuildsEverythingOnTodaysState()
@@ -308,6 +311,24 @@ void AppDelegateTest::popoverTellsWhatWentWrong()
     delegate.statusItemController()->showPopover();
     QVERIFY(rows->rows().isEmpty());
     delegate.statusItemController()->closePopover();
+}
+
+void AppDelegateTest::nudgeBringsTheCardUpWithoutATray()
+{
+    Fixture fixture;
+    QVERIFY(fixture.writeYesterday());
+    AppDelegate delegate(fixture.environment());
+    delegate.applicationDidFinishLaunching();
+    OverlayController *overlay = delegate.overlayController();
+    QVERIFY(overlay);
+    QVERIFY(!overlay->panel()->isVisible());
+    // The stored mode is "discreet", but here no tray shows the icon: the card is the only sign.
+    QCOMPARE(delegate.store()->state().settings.alertIntensity, Settings::AlertIntensity::discreet);
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    delegate.engine()->handleAgentStart();
+    QTRY_VERIFY(overlay->panel()->isVisible());
+    delegate.engine()->snooze(SnoozeOption::thirtyMinutes);
+    QTRY_VERIFY(!overlay->panel()->isVisible());
 }
 
 QTEST_MAIN(AppDelegateTest)
