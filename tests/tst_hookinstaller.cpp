@@ -115,6 +115,7 @@ private slots:
     void companionScript();
     void companionScriptIsNeverInPlaceWithoutItsMode();
     void companionScriptFailureStillProcessesAgents();
+    void noHooksWithoutAFolderOfOurOwn();
     void symlinkIsKept();
     void permissionsAreKept();
     void fullDiskNeverTruncatesAFile();
@@ -449,6 +450,34 @@ void TestHookInstaller::companionScriptFailureStillProcessesAgents()
     QVERIFY(result.errors.first().size() > 18);
     QVERIFY(result.codexUpdated);
     QVERIFY(QFileInfo::exists(box.codexFile()));
+}
+
+void TestHookInstaller::noHooksWithoutAFolderOfOurOwn()
+{
+    Sandbox box;
+    box.detect(true, true);
+    // No data location: the script path would be relative to wherever the agent runs.
+    const HookInstaller homeless(box.home, QString());
+    HookInstaller::Result result = homeless.install(testPort, testToken);
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY(!result.claudeUpdated && !result.codexUpdated);
+    QVERIFY(!QFileInfo::exists(box.claudeFile()));
+    QVERIFY(!QFileInfo::exists(box.codexFile()));
+
+    if (::geteuid() != 0) {
+        QSKIP("giving a folder to another user takes root");
+    }
+    // Another user's folder: whoever owns it could put anything where the script should be.
+    QVERIFY(QDir().mkpath(box.appFolder));
+    QCOMPARE(::chown(QFile::encodeName(box.appFolder).constData(), 65534, 65534), 0);
+    result = box.installer.install(testPort, testToken);
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY2(result.errors.first().contains(QStringLiteral("belongs to another user")),
+             qPrintable(result.errors.first()));
+    QVERIFY(!result.claudeUpdated && !result.codexUpdated);
+    QVERIFY(!QFileInfo::exists(box.installer.scriptPath()));
+    QVERIFY(!QFileInfo::exists(box.claudeFile()));
+    QVERIFY(!QFileInfo::exists(box.codexFile()));
 }
 
 void TestHookInstaller::symlinkIsKept()

@@ -3,6 +3,7 @@
 #include "agents/CodexTrust.h"
 #include "agents/JsonFidelity.h"
 #include "model/AtomicWriter.h"
+#include "model/DataFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -424,6 +425,21 @@ void HookInstaller::writeScript(Result &result) const
 HookInstaller::Result HookInstaller::install(qint64 port, const QString &token) const
 {
     Result result;
+    // The agents run whatever stands at the script's path: never point them into a folder that
+    // another user controls, nor at a path that would depend on where the agent happens to run.
+    if (m_appFolderPath.isEmpty()) {
+        result.errors.append(scriptPrefix +
+                             QStringLiteral("there is no data folder to keep it in; the hooks "
+                                            "were not installed"));
+        return result;
+    }
+    if (DataFolder::prepare(m_appFolderPath) == DataFolder::Status::foreign) {
+        result.errors.append(
+            scriptPrefix +
+            QStringLiteral("%1 belongs to another user; the hooks were not installed")
+                .arg(QDir::toNativeSeparators(m_appFolderPath)));
+        return result;
+    }
     writeScript(result);
     const QString script = scriptPath();
     const Transform adding = [&](const QJsonObject &top) {
