@@ -193,14 +193,16 @@ void HooksSettingsTest::rowsAreRereadWhenShownActivatedAndAfterActions()
     QTest::mouseClick(view.installButton(), Qt::LeftButton);
     QCOMPARE(HooksTab::texts(view.claudeCodeRow()), QStringList{connected});
 
-    // Rewritten while the window is in the background: seen when it is activated again.
+    // Rewritten while another window is in front: seen when this one is activated again.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
     tab.fixture.installer.install(tab.port() + 1, tab.token());
     QCOMPARE(HooksTab::texts(view.claudeCodeRow()), QStringList{connected});
     view.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&view));
-    QEvent activation(QEvent::ActivationChange);
-    QCoreApplication::sendEvent(&view, &activation);
-    QCOMPARE(HooksTab::texts(view.claudeCodeRow()), QStringList{reinstall});
+    QTRY_COMPARE(HooksTab::texts(view.claudeCodeRow()), QStringList{reinstall});
 
     QTest::mouseClick(view.uninstallButton(), Qt::LeftButton);
     QCOMPARE(HooksTab::texts(view.claudeCodeRow()), QStringList{notConnected});
