@@ -186,7 +186,7 @@ void OverlayFocusTest::clickingTheCardLeavesTheOtherWindowActive()
 
     QWidget *done = controller.view()->doneButton();
     QTRY_VERIFY(done->isVisible());
-    QTest::qWait(300); // the window manager has placed the card
+    QTest::qWait(500); // the window manager has placed the card
     const QPoint target = done->mapToGlobal(done->rect().center());
     Desktop::run("xdotool", {"mousemove", "--sync", QString::number(target.x()),
                              QString::number(target.y()), "click", "1"});
