@@ -206,6 +206,14 @@ void HooksSettingsTest::rowsAreRereadWhenShownActivatedAndAfterActions()
 
     QTest::mouseClick(view.uninstallButton(), Qt::LeftButton);
     QCOMPARE(HooksTab::texts(view.claudeCodeRow()), QStringList{notConnected});
+
+    // While the user looks at the tab, an agent's rewrite shows up on its own.
+    QTest::mouseClick(view.installButton(), Qt::LeftButton);
+    view.setPollInterval(20);
+    view.hide();
+    view.show();
+    QVERIFY(AgentHome::strip(tab.fixture.installer.claudeSettingsPath()));
+    QTRY_COMPARE(HooksTab::texts(view.claudeCodeRow()), QStringList{notConnected});
 }
 
 void HooksSettingsTest::installTexts_data()

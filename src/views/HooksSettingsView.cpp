@@ -82,6 +82,9 @@ HooksSettingsView::HooksSettingsView(Store &store, TriggerEngine &engine,
     connect(&m_engine, &TriggerEngine::lastEventAtChanged, this,
             &HooksSettingsView::refreshDiagnostics);
     connect(&m_store, &Store::stateChanged, this, &HooksSettingsView::refreshDiagnostics);
+    // Only while on screen: a closed window costs no wakeups.
+    m_poll.setInterval(defaultPollMs);
+    connect(&m_poll, &QTimer::timeout, this, &HooksSettingsView::refresh);
 
     refresh();
     SettingsGroup::fixHeightToContent(this);
@@ -208,6 +211,13 @@ void HooksSettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refresh();
+    m_poll.start();
+}
+
+void HooksSettingsView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_poll.stop();
 }
 
 void HooksSettingsView::changeEvent(QEvent *event)

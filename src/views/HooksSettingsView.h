@@ -4,6 +4,7 @@
 #include "views/AgentStatusRow.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -30,6 +31,9 @@ public:
     using ServerProblem = std::function<QString()>;
 
     static constexpr int width = 520;
+    /// How often the agents' files are read while the tab is on screen: an agent may rewrite
+    /// them while the user looks.
+    static constexpr int defaultPollMs = 2000;
 
     HooksSettingsView(Store &store, TriggerEngine &engine, const HookInstaller &installer,
                       ServerProblem serverProblem, QWidget *parent = nullptr);
@@ -39,6 +43,8 @@ public:
 
     /// Reads the agents' files again and redraws the rows and the diagnostics.
     void refresh();
+    /// Tests poll faster.
+    void setPollInterval(int ms) { m_poll.setInterval(ms); }
 
     /// The status text after an install: a line per updated agent, "No agent detected" when
     /// `anyAgentDetected` is false, then the errors, joined by line feeds.
@@ -64,6 +70,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
 
@@ -78,6 +85,7 @@ private:
     const HookInstaller &m_installer;
     ServerProblem m_serverProblem;
     std::optional<QString> m_status;
+    QTimer m_poll;
 
     AgentStatusRow *m_claudeCode = nullptr;
     AgentStatusRow *m_codex = nullptr;
