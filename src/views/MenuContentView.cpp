@@ -84,8 +84,11 @@ MenuContentView::MenuContentView(Store &store, TriggerEngine &engine, FeedbackCe
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     divider->setFixedHeight(1);
+    // A hairline, not a rule: the secondary colour, faint.
+    QColor hairline = Theme::secondary(palette());
+    hairline.setAlphaF(0.35f);
     QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::WindowText, Theme::secondary(palette()).darker(110));
+    dividerPalette.setColor(QPalette::WindowText, hairline);
     divider->setPalette(dividerPalette);
     layout->addWidget(divider);
 
