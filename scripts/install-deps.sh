@@ -12,7 +12,7 @@ packages=(
     desktop-file-utils
     libtomlplusplus-dev
     dbus-daemon
-    appstream dpkg-dev librsvg2-bin
+    appstream dpkg-dev file librsvg2-bin
     libxcb1-dev xdotool x11-utils xcompmgr
     # The tray: the colour emoji of the popover's texts, a tray for the XEmbed benchmark.
     fonts-noto-color-emoji trayer
