@@ -364,10 +364,18 @@ void ActivitiesSettingsTest::switchAndKeyboardEditTheList()
     const Exercise a = activity("A"), b = activity("B"), c = activity("C");
     Tab tab({a, b, c});
     QListWidget *list = tab.editor().list();
-    // The switch of a row.
+    // The switch of a row: a click turns it off, Space on the current row on again.
+    const QRect row = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      ActivityRowDelegate::switchRect(row).center());
+    QVERIFY(!tab.view->working().at(1).enabled);
+    QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
+    QVERIFY(tab.view->isDirty());
+    tab.selectRow(1);
+    QTest::keyClick(list, Qt::Key_Space);
+    QVERIFY(tab.view->working().at(1).enabled);
     list->item(1)->setCheckState(Qt::Unchecked);
     QVERIFY(!tab.view->working().at(1).enabled);
-    QVERIFY(tab.view->isDirty());
 
     // Alt+Down moves the selected row, Alt+Up back; the selection follows.
     tab.selectRow(0);

@@ -5,6 +5,8 @@
 #include "views/components/Theme.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -13,6 +15,25 @@ constexpr int verticalPadding = 2;
 constexpr int lineSpacing = 1;
 constexpr int iconSize = 14;
 constexpr int spacing = 8;
+constexpr int margin = 6;
+constexpr QSize switchSize(32, 18);
+
+void paintSwitch(QPainter *painter, const QRect &rect, bool on, const QPalette &palette)
+{
+    const QRectF track = QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5);
+    const qreal radius = track.height() / 2;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(on ? Theme::success() : palette.color(QPalette::Mid));
+    painter->drawRoundedRect(track, radius, radius);
+    const qreal knob = track.height() - 3;
+    const qreal x = on ? track.right() - 1.5 - knob : track.left() + 1.5;
+    painter->setBrush(Qt::white);
+    painter->setPen(QPen(QColor(0, 0, 0, 40), 0.5));
+    painter->drawEllipse(QRectF(x, track.top() + 1.5, knob, knob));
+    painter->restore();
+}
 
 } // namespace
 
@@ -22,15 +43,20 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
     const QString name = opt.text;
-    // The style draws the background, the selection, the focus and the check; the texts are
-    // ours, on two lines.
+    // The style draws the background, the selection and the focus; the switch and the texts
+    // (on two lines) are ours.
     opt.text.clear();
+    opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
-    QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
-    textRect.adjust(0, verticalPadding, 0, -verticalPadding);
+    const QRect toggle = switchRect(option.rect);
+    const bool enabled = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    paintSwitch(painter, toggle, enabled, option.palette);
+
+    QRect textRect = option.rect.adjusted(toggle.right() + 1 - option.rect.left() + spacing,
+                                          verticalPadding, -margin, -verticalPadding);
     const QString error = index.data(validationErrorRole).toString();
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     if (!error.isEmpty()) {
@@ -42,7 +68,6 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
 
     const bool selected = opt.state & QStyle::State_Selected;
-    const bool enabled = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     const QPalette &palette = opt.palette;
     const QColor secondary =
         selected ? palette.color(QPalette::HighlightedText) : Theme::secondary(palette);
@@ -70,6 +95,47 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->drawText(amountRect, Qt::AlignLeft | Qt::AlignVCenter,
                       captionMetrics.elidedText(amount, Qt::ElideRight, amountRect.width()));
     painter->restore();
+}
+
+QRect ActivityRowDelegate::switchRect(const QRect &rowRect)
+{
+    return QRect(QPoint(rowRect.left() + margin, rowRect.center().y() - switchSize.height() / 2),
+                 switchSize);
+}
+
+bool ActivityRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                      const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (!(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled)) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton ||
+            !switchRect(option.rect).contains(mouse->position().toPoint())) {
+            return false;
+        }
+        // The press and a double click stay on the switch; the release turns it.
+        if (event->type() != QEvent::MouseButtonRelease) {
+            return true;
+        }
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Select) {
+            return false;
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 QSize ActivityRowDelegate::sizeHint(const QStyleOptionViewItem &option,

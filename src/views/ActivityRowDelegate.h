@@ -2,7 +2,7 @@
 
 #include <QStyledItemDelegate>
 
-/// Draws one row of the activities list: the on/off check, the activity's name (dimmed while it
+/// Draws one row of the activities list: the on/off switch, the activity's name (dimmed while it
 /// is off) above its amount in the caption style, and the orange warning icon at the trailing
 /// edge while the activity is invalid. The texts are the item's data, so a screen reader reads
 /// the same words (the item's accessible text).
@@ -27,4 +27,12 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    /// Where the switch of the row in `rowRect` is drawn (and clicked).
+    static QRect switchRect(const QRect &rowRect);
+
+protected:
+    /// A click on the switch, or Space on the current row, turns the activity on or off.
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
 };
