@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 class QComboBox;

@@ -3,6 +3,7 @@
 #include "model/AppState.h"
 
 #include <QWidget>
+#include <functional>
 
 class Dialogs;
 class QComboBox;
