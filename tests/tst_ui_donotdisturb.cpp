@@ -141,6 +141,8 @@ private slots:
     void serviceThatLeavesHoldsNothing();
     void gsettingsWhenThePortalCannotSay_data();
     void gsettingsWhenThePortalCannotSay();
+    void gsettingsReadAgainWhenDconfWrites_data();
+    void gsettingsReadAgainWhenDconfWrites();
     void withoutABus();
 
 private:
@@ -386,6 +388,65 @@ void TestUiDoNotDisturb::gsettingsWhenThePortalCannotSay()
     DoNotDisturb dnd(sources(gsettings));
     QTRY_COMPARE(dnd.pendingReads(), 0);
     QCOMPARE(dnd.isOn(), on);
+}
+
+void TestUiDoNotDisturb::gsettingsReadAgainWhenDconfWrites_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<bool>("readAgain");
+    QTest::newRow("the key") << "/org/gnome/desktop/notifications/show-banners" << QStringList{""}
+                             << true;
+    QTest::newRow("its folder, the key among the changes")
+        << "/org/gnome/desktop/notifications/" << QStringList{"show-in-lock-screen", "show-banners"}
+        << true;
+    QTest::newRow("a parent folder reset") << "/org/gnome/" << QStringList{} << true;
+    QTest::newRow("another key") << "/org/gnome/desktop/interface/" << QStringList{"gtk-theme"}
+                                 << false;
+}
+
+void TestUiDoNotDisturb::gsettingsReadAgainWhenDconfWrites()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, changes);
+    QFETCH(bool, readAgain);
+
+    // A gsettings that answers what the test wrote last.
+    QTemporaryDir folder;
+    const QString value = folder.filePath(QStringLiteral("value"));
+    auto writeValue = [&value](const QByteArray &text) {
+        QFile file(value);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    writeValue("true\n");
+    const QString gsettings = folder.filePath(QStringLiteral("gsettings"));
+    QFile script(gsettings);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ncat '" + value.toUtf8() + "'\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QVERIFY(m_service.registerService(QStringLiteral("ca.desrt.dconf")));
+
+    DoNotDisturb dnd(sources(gsettings));
+    QTRY_COMPARE(dnd.pendingReads(), 0);
+    QVERIFY(!dnd.isOn());
+
+    writeValue("false\n");
+    sendSignal(m_service, "/ca/desrt/dconf/Writer/user", "ca.desrt.dconf.Writer", "Notify",
+               {prefix, changes, QStringLiteral("tag")});
+    if (readAgain) {
+        QTRY_VERIFY(dnd.isOn());
+    } else {
+        // The signal has come and gone once a ping through the same bus is back.
+        QDBusMessage ping = QDBusMessage::createMethodCall(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Peer", "Ping");
+        m_client.call(ping);
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(dnd.pendingReads(), 0);
+        QVERIFY(!dnd.isOn());
+    }
+    QVERIFY(m_service.unregisterService(QStringLiteral("ca.desrt.dconf")));
 }
 
 void TestUiDoNotDisturb::withoutABus()

@@ -30,6 +30,11 @@ const QString gnomeScreenSaverPath = QStringLiteral("/org/gnome/ScreenSaver");
 
 const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
 
+const QString dconfService = QStringLiteral("ca.desrt.dconf");
+const QString dconfWriterPath = QStringLiteral("/ca/desrt/dconf/Writer/user");
+const QString dconfWriter = QStringLiteral("ca.desrt.dconf.Writer");
+const QString bannersDconfKey = QStringLiteral("/org/gnome/desktop/notifications/show-banners");
+
 /// A value as it arrives, with the variants around it taken off (the portal's Read wraps its
 /// answer twice).
 QVariant unwrapped(QVariant value)
@@ -187,6 +192,13 @@ void DoNotDisturb::readBannersFromGsettings()
         set(Condition::bannersOff, false);
         return;
     }
+    // Without the portal nobody announces a change of the key, but dconf's writer tells of
+    // every write it makes: ask gsettings again then.
+    if (!m_followingDconf && m_sources.sessionBus.isConnected()) {
+        m_followingDconf = m_sources.sessionBus.connect(dconfService, dconfWriterPath, dconfWriter,
+                                                        QStringLiteral("Notify"), this,
+                                                        SLOT(onDconfNotify(QDBusMessage)));
+    }
     ++m_pendingReads;
     auto *process = new QProcess(this);
     connect(process, &QProcess::finished, this, [this, process](int exitCode) {
@@ -298,6 +310,29 @@ void DoNotDisturb::onGnomeScreenSaverActiveChanged(const QDBusMessage &message)
 {
     const QList<QVariant> arguments = message.arguments();
     set(Condition::gnomeScreenSaverActive, !arguments.isEmpty() && isTrue(arguments.constFirst()));
+}
+
+void DoNotDisturb::onDconfNotify(const QDBusMessage &message)
+{
+    // Notify(prefix, changes, tag): the keys written are the prefix joined with each change (a
+    // prefix ending in '/' with no changes is a whole folder reset).
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() < 2) {
+        return;
+    }
+    const QString prefix = arguments.at(0).toString();
+    QStringList changes = qdbus_cast<QStringList>(arguments.at(1));
+    if (changes.isEmpty()) {
+        changes.append(QString());
+    }
+    for (const QString &change : std::as_const(changes)) {
+        const QString written = prefix + change;
+        if (written == bannersDconfKey ||
+            (written.endsWith(u'/') && bannersDconfKey.startsWith(written))) {
+            readBannersFromGsettings();
+            return;
+        }
+    }
 }
 
 void DoNotDisturb::set(Condition condition, bool on)

@@ -67,6 +67,7 @@ private slots:
     void onSessionPropertiesChanged(const QDBusMessage &message);
     void onScreenSaverActiveChanged(const QDBusMessage &message);
     void onGnomeScreenSaverActiveChanged(const QDBusMessage &message);
+    void onDconfNotify(const QDBusMessage &message);
 
 private:
     void readBanners();
@@ -86,6 +87,8 @@ private:
 
     Sources m_sources;
     QString m_sessionPath;
+    /// Whether dconf's change signal is followed (once gsettings answers for the banners).
+    bool m_followingDconf = false;
     Conditions m_conditions;
     int m_pendingReads = 0;
 };
