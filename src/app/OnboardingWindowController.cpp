@@ -1,19 +1,14 @@
 #include "app/OnboardingWindowController.h"
 
-#include "app/ApplicationMode.h"
-#include "app/WindowPlacement.h"
-
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 #include <QWidget>
 
 OnboardingWindowController::OnboardingWindowController(Store &store, ApplicationMode &mode,
                                                        std::function<void()> onCompleted,
                                                        QObject *parent)
-    : QObject(parent), m_store(store), m_mode(mode), m_onCompleted(std::move(onCompleted))
+    : KeptWindowController(mode, parent), m_store(store), m_onCompleted(std::move(onCompleted))
 {}
 
 OnboardingWindowController::~OnboardingWindowController()
@@ -28,21 +23,11 @@ QString OnboardingWindowController::title()
     return tr("Welcome to Brisklet");
 }
 
-void OnboardingWindowController::show()
-{
-    m_mode.setMode(ApplicationMode::Mode::regular);
-    if (!m_window) {
-        buildWindow();
-        WindowPlacement::centre(m_window.get());
-    }
-    ApplicationMode::bringToFront(m_window.get());
-}
-
 void OnboardingWindowController::finish()
 {
-    if (m_window) {
+    if (QWidget *window = this->window()) {
         m_closeAllowed = true;
-        m_window->close();
+        window->close();
         m_closeAllowed = false;
     }
     // Later, so that a creator releasing this controller does not destroy the window inside the
@@ -59,32 +44,23 @@ void OnboardingWindowController::finish()
 
 void OnboardingWindowController::buildWindow()
 {
-    m_window = std::make_unique<QWidget>();
     // A title bar without a close button, and a fixed size.
-    m_window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    m_window->setAttribute(Qt::WA_QuitOnClose, false);
-    m_window->setWindowTitle(title());
-    m_window->setFixedSize(width, height);
-    m_window->installEventFilter(this);
+    QWidget *window =
+        createWindow(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint, title());
+    window->setFixedSize(width, height);
     // Quitting asks every window to close and gives up when one refuses: let this one go then.
     QCoreApplication::instance()->installEventFilter(this);
 
-    auto *layout = new QVBoxLayout(m_window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget *content = nullptr;
     if (m_contentFactory) {
         QPointer<OnboardingWindowController> self(this);
-        m_content = m_contentFactory(m_window.get(), [self] {
+        content = m_contentFactory(window, [self] {
             if (self) {
                 self->finish();
             }
         });
     }
-    if (!m_content) {
-        auto *placeholder = new QLabel(title(), m_window.get());
-        placeholder->setAlignment(Qt::AlignCenter);
-        m_content = placeholder;
-    }
-    layout->addWidget(m_content);
+    setContent(content, title());
 }
 
 bool OnboardingWindowController::eventFilter(QObject *watched, QEvent *event)
@@ -94,13 +70,10 @@ bool OnboardingWindowController::eventFilter(QObject *watched, QEvent *event)
         m_closeAllowed = true;
         return false;
     }
-    if (watched == m_window.get() && event->type() == QEvent::Close) {
-        if (!m_closeAllowed) {
-            // The window manager's close (Alt+F4, a task bar menu): the flow is not over yet.
-            event->ignore();
-            return true;
-        }
-        m_mode.setMode(ApplicationMode::Mode::accessory);
+    if (watched == window() && event->type() == QEvent::Close && !m_closeAllowed) {
+        // The window manager's close (Alt+F4, a task bar menu): the flow is not over yet.
+        event->ignore();
+        return true;
     }
-    return QObject::eventFilter(watched, event);
+    return KeptWindowController::eventFilter(watched, event);
 }

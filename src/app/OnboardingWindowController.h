@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QObject>
+#include "app/KeptWindowController.h"
+
 #include <functional>
-#include <memory>
 
 class ApplicationMode;
 class Store;
@@ -11,7 +11,7 @@ class QWidget;
 /// The first-run window: 520 x 600, neither resizable nor closable by the user. It goes away
 /// only through the flow's final button (finish()) or when the application quits. Built on the
 /// first show(); later calls bring it to the front.
-class OnboardingWindowController : public QObject
+class OnboardingWindowController : public KeptWindowController
 {
     Q_OBJECT
 
@@ -34,28 +34,19 @@ public:
     /// What fills the window when it is built; without one the window shows a placeholder.
     void setContentFactory(ContentFactory factory) { m_contentFactory = std::move(factory); }
 
-    void show();
     /// The flow is over: closes the window, then calls onCompleted.
     void finish();
-
-    /// Empty until the first show().
-    QWidget *window() const { return m_window.get(); }
-    QWidget *content() const { return m_content; }
 
     static QString title();
 
 protected:
+    void buildWindow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildWindow();
-
     Store &m_store;
-    ApplicationMode &m_mode;
     std::function<void()> m_onCompleted;
     ContentFactory m_contentFactory;
-    std::unique_ptr<QWidget> m_window;
-    QWidget *m_content = nullptr;
     /// Set while our own close() runs, and once the application is quitting: only then may the
     /// window close.
     bool m_closeAllowed = false;

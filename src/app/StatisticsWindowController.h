@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QObject>
+#include "app/KeptWindowController.h"
+
 #include <functional>
-#include <memory>
 
 class ApplicationMode;
 class Store;
@@ -10,7 +10,7 @@ class QWidget;
 
 /// The statistics window: built on the first show(), 480 x 600 and resizable, kept when it is
 /// closed and brought to the front again by every later show().
-class StatisticsWindowController : public QObject
+class StatisticsWindowController : public KeptWindowController
 {
     Q_OBJECT
 
@@ -29,23 +29,12 @@ public:
     /// no effect on a window already built.
     void setContentFactory(ContentFactory factory) { m_contentFactory = std::move(factory); }
 
-    void show();
-
-    /// Empty until the first show().
-    QWidget *window() const { return m_window.get(); }
-    QWidget *content() const { return m_content; }
-
     static QString title();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void buildWindow() override;
 
 private:
-    void buildWindow();
-
     Store &m_store;
-    ApplicationMode &m_mode;
     ContentFactory m_contentFactory;
-    std::unique_ptr<QWidget> m_window;
-    QWidget *m_content = nullptr;
 };

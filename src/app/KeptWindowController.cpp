@@ -1,0 +1,56 @@
+#include "app/KeptWindowController.h"
+
+#include "app/ApplicationMode.h"
+#include "app/WindowPlacement.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+
+KeptWindowController::KeptWindowController(ApplicationMode &mode, QObject *parent)
+    : QObject(parent), m_mode(mode)
+{}
+
+KeptWindowController::~KeptWindowController() = default;
+
+void KeptWindowController::show()
+{
+    m_mode.setMode(ApplicationMode::Mode::regular);
+    if (!m_window) {
+        buildWindow();
+        WindowPlacement::centre(m_window.get());
+    }
+    ApplicationMode::bringToFront(m_window.get());
+}
+
+QWidget *KeptWindowController::createWindow(Qt::WindowFlags flags, const QString &title)
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->setWindowFlags(flags);
+    m_window->setAttribute(Qt::WA_QuitOnClose, false);
+    m_window->setWindowTitle(title);
+    m_window->installEventFilter(this);
+    return m_window.get();
+}
+
+void KeptWindowController::setContent(QWidget *content, const QString &placeholder)
+{
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!content) {
+        auto *label = new QLabel(placeholder, m_window.get());
+        label->setAlignment(Qt::AlignCenter);
+        content = label;
+    }
+    m_content = content;
+    layout->addWidget(m_content);
+}
+
+bool KeptWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window.get() && event->type() == QEvent::Close) {
+        m_mode.setMode(ApplicationMode::Mode::accessory);
+    }
+    return QObject::eventFilter(watched, event);
+}
