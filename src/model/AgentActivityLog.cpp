@@ -5,6 +5,7 @@
 #include "model/JsonFields.h"
 #include "model/Saturating.h"
 #include "model/Store.h"
+#include "model/UnreadableFile.h"
 
 #include <QDate>
 #include <QDir>
@@ -57,19 +58,8 @@ void AgentActivityLog::load()
 
 void AgentActivityLog::preserveUnreadableFile()
 {
-    // Kept under a name that says what happened and when, so the next write cannot lose it.
-    const QString stamp =
-        m_store.clock().now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString backup = m_filePath + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 1; QFileInfo::exists(backup); ++n) {
-        backup = m_filePath + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') +
-                 QString::number(n);
-    }
-    if (QFile::rename(m_filePath, backup) || QFile::copy(m_filePath, backup)) {
-        m_unreadableBackup = backup;
-        return;
-    }
-    m_writesBlocked = true;
+    m_unreadableBackup = UnreadableFile::setAside(m_filePath, m_store.clock().now());
+    m_writesBlocked = !m_unreadableBackup;
 }
 
 void AgentActivityLog::recordTurn()

@@ -4,6 +4,7 @@
 #include "model/Clock.h"
 #include "model/DataFolder.h"
 #include "model/Saturating.h"
+#include "model/UnreadableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,20 +63,10 @@ void Store::load()
 
 void Store::preserveUnreadableFile()
 {
-    // A file we cannot read is still the user's year of history: keep it under a name that says
-    // what happened and when, before the first save puts a fresh state in its place.
-    const QString stamp = m_clock.now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString backup = m_stateFilePath + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 1; QFileInfo::exists(backup); ++n) {
-        backup = m_stateFilePath + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') +
-                 QString::number(n);
-    }
-    if (QFile::rename(m_stateFilePath, backup) || QFile::copy(m_stateFilePath, backup)) {
-        m_unreadableBackup = backup;
-        return;
-    }
+    // Set aside before the first save puts a fresh state in its place.
+    m_unreadableBackup = UnreadableFile::setAside(m_stateFilePath, m_clock.now());
     // Neither moved nor copied: writing over it would lose it, so this run keeps to memory.
-    m_writesBlocked = true;
+    m_writesBlocked = !m_unreadableBackup;
 }
 
 void Store::setState(const AppState &state)
