@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "agents/HookInstaller.h"
 #include "agents/JsonFidelity.h"
 
@@ -490,12 +491,6 @@ int changedMembers(const QJsonObject &expected, const QJsonObject &actual)
     return changed;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestAgentFileStress : public QObject
@@ -542,7 +537,7 @@ void TestAgentFileStress::randomFilesKeepEveryUserValue()
         const HookInstaller::Result installed = installer.install(51888, QStringLiteral("tok"));
         if (!installed.errors.isEmpty()) {
             ++refused;
-            QCOMPARE(readAll(path), text);
+            QCOMPARE(readBytes(path), text);
             QVERIFY(installed.errors.first().startsWith(QStringLiteral("Claude Code: ")));
             if (kind && kind->valueChanges) {
                 ++refusedByKind[QString::fromLatin1(kind->name)];
@@ -557,7 +552,7 @@ void TestAgentFileStress::randomFilesKeepEveryUserValue()
         const HookInstaller::Result removed = installer.uninstall();
         QVERIFY2(removed.errors.isEmpty(), qPrintable(removed.errors.join('\n')));
         const QJsonObject actual =
-            JsonFidelity::normalized(QJsonDocument::fromJson(readAll(path)).object());
+            JsonFidelity::normalized(QJsonDocument::fromJson(readBytes(path)).object());
         QJsonObject expected = expectedAfterRoundTrip(model);
         if (kind) {
             // The respelled kinds must keep their value too.
@@ -609,7 +604,7 @@ void TestAgentFileStress::valuesTheJsonLayerCannotCarry()
         file.write(text);
     }
     const HookInstaller::Result result = installer.install(51888, QStringLiteral("tok"));
-    const QByteArray after = readAll(installer.codexHooksPath());
+    const QByteArray after = readBytes(installer.codexHooksPath());
     if (kind.valueChanges) {
         QCOMPARE(result.errors.size(), 1);
         QVERIFY2(result.errors.first().startsWith(QStringLiteral("Codex: ")),

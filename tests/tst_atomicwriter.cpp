@@ -1,3 +1,4 @@
+#include "FileMode.h"
 #include "FullDisk.h"
 #include "model/AtomicWriter.h"
 
@@ -26,15 +27,6 @@ void put(const QString &path, const QByteArray &bytes, QFileDevice::Permissions 
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
     QVERIFY(file.setPermissions(permissions));
-}
-
-// The permission bits as the file system has them (QFileInfo adds the "User" alias bits).
-QFileDevice::Permissions modeOf(const QString &path)
-{
-    return QFileInfo(path).permissions() &
-           (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
 }
 
 } // namespace
@@ -79,7 +71,7 @@ void TestAtomicWriter::writesTheBytesWithTheGivenMode()
     QCOMPARE(AtomicWriter::write(path, bytes, QFileDevice::Permissions(permissions)), QString());
 
     QCOMPARE(contents(path), bytes);
-    QCOMPARE(modeOf(path), QFileDevice::Permissions(permissions));
+    QCOMPARE(fileMode(path), QFileDevice::Permissions(permissions));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("file.json")});
 }

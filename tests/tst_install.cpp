@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "LoopbackClient.h"
 
 #include <QDir>
@@ -44,16 +45,10 @@ QString tool(const char *name)
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 /// The width and height a PNG file's header gives, or none.
 std::optional<QSize> pngSize(const QString &path)
 {
-    const QByteArray bytes = readFile(path);
+    const QByteArray bytes = readBytes(path);
     if (bytes.size() < 24 || !bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.mid(12, 4) != "IHDR") {
         return std::nullopt;
     }
@@ -70,12 +65,12 @@ void verifyInstalledFiles(const QString &prefix)
     const QDir root(prefix);
     QVERIFY(QFileInfo(root.filePath("bin/brisklet")).isExecutable());
     QVERIFY(QFileInfo::exists(root.filePath("lib/brisklet/brisklet-sound.so")));
-    const QByteArray entry = readFile(root.filePath("share/applications/" + appId + ".desktop"));
+    const QByteArray entry = readBytes(root.filePath("share/applications/" + appId + ".desktop"));
     QVERIFY(entry.contains("\nName=Brisklet\n"));
     QVERIFY(entry.contains("\nCategories=Utility;\n"));
     QVERIFY(entry.contains("\nExec=brisklet\n"));
     QVERIFY(entry.contains("\nIcon=" + appId.toUtf8() + "\n"));
-    QVERIFY(readFile(root.filePath("share/icons/hicolor/scalable/apps/" + appId + ".svg"))
+    QVERIFY(readBytes(root.filePath("share/icons/hicolor/scalable/apps/" + appId + ".svg"))
                 .contains("<svg"));
     for (const int size : iconSizes) {
         const QString png = root.filePath(
@@ -114,9 +109,9 @@ void verifyProgramRuns(const QString &prefix)
 
     const QString stateFile = home.filePath(QStringLiteral(".local/share/Brisklet/state.json"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(stateFile), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!readFile(stateFile).isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!readBytes(stateFile).isEmpty(), 30000);
     const QJsonObject settings =
-        QJsonDocument::fromJson(readFile(stateFile)).object().value("settings").toObject();
+        QJsonDocument::fromJson(readBytes(stateFile)).object().value("settings").toObject();
     const auto port = quint16(settings.value("serverPort").toInt());
     QVERIFY(port != 0);
     QTRY_VERIFY_WITH_TIMEOUT(loopback::exchange(port, loopback::healthRequest) ==
@@ -130,7 +125,7 @@ void verifyProgramRuns(const QString &prefix)
     const QByteArray module =
         QDir::cleanPath(prefix + QStringLiteral("/lib/brisklet/brisklet-sound.so")).toUtf8();
     QTRY_VERIFY_WITH_TIMEOUT(
-        readFile(QStringLiteral("/proc/%1/maps").arg(app.processId())).contains(module), 30000);
+        readBytes(QStringLiteral("/proc/%1/maps").arg(app.processId())).contains(module), 30000);
 
     ::kill(pid_t(app.processId()), SIGTERM);
     QVERIFY(app.waitForFinished(30000));
@@ -167,7 +162,7 @@ void TestInstall::metainfoIsValid()
     const Run validated = run(validator, {QStringLiteral("validate"), QStringLiteral("--no-net"),
                                           QStringLiteral(BRISKLET_METAINFO)});
     QVERIFY2(validated.exitCode == 0, validated.output);
-    const QByteArray metainfo = readFile(QStringLiteral(BRISKLET_METAINFO));
+    const QByteArray metainfo = readBytes(QStringLiteral(BRISKLET_METAINFO));
     QVERIFY(metainfo.contains("<launchable type=\"desktop-id\">" + appId.toUtf8() + ".desktop<"));
     // Every screenshot it names is a picture of the gallery.
     qsizetype at = 0;

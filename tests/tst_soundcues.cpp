@@ -1,3 +1,5 @@
+#include "FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -82,12 +84,6 @@ double crossingRate(const Wav &wav, double from, double to)
     return crossings / (double(end - begin) / wav.rate);
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 const QString sourceSounds = QStringLiteral(BRISKLET_SOURCE_DIR "/resources/sounds/");
 
 } // namespace
@@ -128,7 +124,7 @@ void TestSoundCues::cue()
     QFETCH(QString, name);
     QFETCH(double, maxSeconds);
 
-    const QByteArray bytes = readAll(sourceSounds + name + ".wav");
+    const QByteArray bytes = readBytes(sourceSounds + name + ".wav");
     QVERIFY2(!bytes.isEmpty(), "not in the source tree");
 
     const std::optional<Wav> wav = parseWav(bytes);
@@ -157,9 +153,9 @@ void TestSoundCues::cue()
 
 void TestSoundCues::cuesAreDistinct()
 {
-    const QByteArray glass = readAll(sourceSounds + "Glass.wav");
-    const QByteArray pop = readAll(sourceSounds + "Pop.wav");
-    const QByteArray hero = readAll(sourceSounds + "Hero.wav");
+    const QByteArray glass = readBytes(sourceSounds + "Glass.wav");
+    const QByteArray pop = readBytes(sourceSounds + "Pop.wav");
+    const QByteArray hero = readBytes(sourceSounds + "Hero.wav");
     QVERIFY(glass != pop && pop != hero && glass != hero);
 
     // Each in its register: the chime is bright, the pop low and the shortest.
@@ -171,7 +167,7 @@ void TestSoundCues::cuesAreDistinct()
 
 void TestSoundCues::heroRises()
 {
-    const Wav hero = *parseWav(readAll(sourceSounds + "Hero.wav"));
+    const Wav hero = *parseWav(readBytes(sourceSounds + "Hero.wav"));
     // The first note against the held last one: the fanfare climbs.
     const double start = crossingRate(hero, 0.01, 0.12);
     const double end = crossingRate(hero, hero.seconds() - 0.5, hero.seconds() - 0.1);
@@ -194,9 +190,9 @@ void TestSoundCues::generatorRemakesThemExactly()
     QVERIFY2(generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0,
              generator.readAll().constData());
     for (const char *name : {"Glass", "Pop", "Hero"}) {
-        const QByteArray made = readAll(QDir(out.path()).filePath(QString(name) + ".wav"));
+        const QByteArray made = readBytes(QDir(out.path()).filePath(QString(name) + ".wav"));
         QVERIFY2(!made.isEmpty(), name);
-        QVERIFY2(made == readAll(sourceSounds + name + ".wav"), name);
+        QVERIFY2(made == readBytes(sourceSounds + name + ".wav"), name);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "FileMode.h"
 #include "FullDisk.h"
 #include "model/Store.h"
 
@@ -76,14 +77,6 @@ struct Fixture
     }
 };
 
-QFileDevice::Permissions mode(const QString &path)
-{
-    return QFileInfo(path).permissions() &
-           (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
-}
-
 } // namespace
 
 class TestStore : public QObject
@@ -127,9 +120,9 @@ void TestStore::firstLaunchWritesTheDefaultState()
     Fixture f;
     auto store = f.open();
     QVERIFY(QFileInfo(f.folder()).isDir());
-    QCOMPARE(mode(f.folder()),
+    QCOMPARE(fileMode(f.folder()),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(mode(f.statePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(fileMode(f.statePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     QFile file(f.statePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -168,7 +161,7 @@ void TestStore::tightensPermissionsOfAnExistingFile()
                                                      QFileDevice::ReadGroup |
                                                      QFileDevice::ReadOther));
     auto store = f.open();
-    QCOMPARE(mode(f.statePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(fileMode(f.statePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TestStore::closesAnExistingFolderToOthers_data()
@@ -176,10 +169,7 @@ void TestStore::closesAnExistingFolderToOthers_data()
     QTest::addColumn<int>("before");
     QTest::addColumn<bool>("withStateFile");
     const int owner = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const int all =
-        owner | int(QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
-    QTest::newRow("0777") << all << false;
+    QTest::newRow("0777") << int(allModeBits) << false;
     QTest::newRow("0755") << (owner | int(QFileDevice::ReadGroup | QFileDevice::ExeGroup |
                                           QFileDevice::ReadOther | QFileDevice::ExeOther))
                           << false;
@@ -199,7 +189,7 @@ void TestStore::closesAnExistingFolderToOthers()
     }
     QVERIFY(QFile::setPermissions(f.folder(), QFileDevice::Permissions(before)));
     auto store = f.open();
-    QCOMPARE(mode(f.folder()),
+    QCOMPARE(fileMode(f.folder()),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(store->lastSaveSucceeded());
 }
@@ -213,11 +203,7 @@ void TestStore::neverWritesIntoAnotherUsersFolder()
     QDir().mkpath(f.folder());
     const QByteArray native = QFile::encodeName(f.folder());
     QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
-    const QFileDevice::Permissions everyone =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    QVERIFY(QFile::setPermissions(f.folder(), everyone));
+    QVERIFY(QFile::setPermissions(f.folder(), allModeBits));
 
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("^Brisklet: the data folder .*Brisklet "
@@ -233,7 +219,7 @@ void TestStore::neverWritesIntoAnotherUsersFolder()
     QCOMPARE(QDir(f.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
     // Not ours: its mode stays as its owner set it.
-    QCOMPARE(mode(f.folder()), everyone);
+    QCOMPARE(fileMode(f.folder()), allModeBits);
 }
 
 void TestStore::keepsAnUnreadableFileBeside()

@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "app/LaunchAtLogin.h"
 #include "views/LaunchAtLoginSwitch.h"
 
@@ -8,24 +9,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TestUiLaunchAtLogin : public QObject
 {
@@ -56,7 +39,7 @@ void TestUiLaunchAtLogin::switchingOnWritesAnEntryForTheRunningProgram()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toBool(), true);
 
-    const QByteArray entry = readFile(launch.entryPath());
+    const QByteArray entry = readBytes(launch.entryPath());
     QVERIFY(entry.startsWith("[Desktop Entry]\n"));
     QVERIFY2(
         entry.contains("\nExec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"),
@@ -65,7 +48,7 @@ void TestUiLaunchAtLogin::switchingOnWritesAnEntryForTheRunningProgram()
     // Once more: the same entry, no change to tell.
     QVERIFY(launch.setEnabled(true));
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(readFile(launch.entryPath()), entry);
+    QCOMPARE(readBytes(launch.entryPath()), entry);
 }
 
 void TestUiLaunchAtLogin::switchingOffRemovesTheEntry()
@@ -113,7 +96,7 @@ void TestUiLaunchAtLogin::stateComesFromTheEntry()
     QTemporaryDir config;
     LaunchAtLogin launch(config.path(), QStringLiteral("/usr/bin/brisklet"));
     if (!entry.isEmpty()) {
-        QVERIFY(writeFile(launch.entryPath(), entry));
+        QVERIFY(writeBytes(launch.entryPath(), entry));
     }
     QCOMPARE(launch.isEnabled(), enabled);
 }
@@ -122,7 +105,7 @@ void TestUiLaunchAtLogin::unwritableFolderSaysWhy()
 {
     QTemporaryDir config;
     // A file where the autostart folder should be.
-    QVERIFY(writeFile(config.filePath(QStringLiteral("autostart")), "not a folder"));
+    QVERIFY(writeBytes(config.filePath(QStringLiteral("autostart")), "not a folder"));
     LaunchAtLogin launch(config.path(), QStringLiteral("/usr/bin/brisklet"));
     QSignalSpy changed(&launch, &LaunchAtLogin::changed);
     QVERIFY(!launch.setEnabled(true));
@@ -204,7 +187,7 @@ void TestUiLaunchAtLogin::switchFollowsTheEntry()
 
     // A flip that cannot be written springs back and says why.
     QVERIFY(QDir(config.filePath(QStringLiteral("autostart"))).removeRecursively());
-    QVERIFY(writeFile(config.filePath(QStringLiteral("autostart")), "in the way"));
+    QVERIFY(writeBytes(config.filePath(QStringLiteral("autostart")), "in the way"));
     QTest::mouseClick(toggle, Qt::LeftButton);
     QVERIFY(!toggle->isChecked());
     QVERIFY(!toggle->toolTip().isEmpty());
