@@ -3,10 +3,13 @@
 #include "agents/HookInstaller.h"
 #include "app/ApplicationMode.h"
 #include "app/Dialogs.h"
+#include "app/LaunchAtLogin.h"
 #include "app/SettingsWindowController.h"
 #include "views/ActivitiesEditor.h"
 #include "views/ActivitiesSettingsView.h"
+#include "views/GeneralSettingsView.h"
 #include "views/HooksSettingsView.h"
+#include "views/LaunchAtLoginSwitch.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -24,6 +27,7 @@ struct SettingsScene
 {
     explicit SettingsScene(GalleryContext &context)
         : fixture(context.fixture()), installer(home.path(), fixture.folder.path()),
+          launchAtLogin(config.path(), QStringLiteral("/usr/bin/brisklet")),
           controller({*fixture.store, *fixture.engine, installer, [this] { return problem; },
                       dialogs, mode})
     {
@@ -42,6 +46,8 @@ struct SettingsScene
     GalleryFixture &fixture;
     QTemporaryDir home;
     HookInstaller installer;
+    QTemporaryDir config;
+    LaunchAtLogin launchAtLogin;
     Dialogs dialogs;
     ApplicationMode mode;
     QString problem;
@@ -58,6 +64,10 @@ void captureHooks(GalleryContext &context, SettingsScene &scene, const QString &
 const GalleryScene scene("settings", [](GalleryContext &context) {
     SettingsScene scene(context);
     scene.controller.show();
+    // The row the application adds to the General tab when it opens the window.
+    LaunchAtLoginSwitch::addRow(*static_cast<GeneralSettingsView *>(
+                                    scene.controller.page(SettingsWindowController::Tab::general)),
+                                scene.launchAtLogin);
     QMainWindow *window = scene.controller.window();
     context.capture(window, QStringLiteral("settings-general"));
 

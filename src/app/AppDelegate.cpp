@@ -27,7 +27,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QLabel>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
@@ -238,8 +237,7 @@ void AppDelegate::offerLaunchAtLogin()
         m_launchAtLogin = std::make_unique<LaunchAtLogin>(LaunchAtLogin::defaultConfigFolder(),
                                                           LaunchAtLogin::runningProgram());
     }
-    general->addPreferenceRow(new QLabel(tr("Launch at login")),
-                              new LaunchAtLoginSwitch(*m_launchAtLogin));
+    LaunchAtLoginSwitch::addRow(*general, *m_launchAtLogin);
 }
 
 void AppDelegate::openStatistics()

@@ -1,7 +1,9 @@
 #include "views/LaunchAtLoginSwitch.h"
 
 #include "app/LaunchAtLogin.h"
+#include "views/GeneralSettingsView.h"
 
+#include <QLabel>
 #include <QSignalBlocker>
 
 LaunchAtLoginSwitch::LaunchAtLoginSwitch(LaunchAtLogin &launchAtLogin, QWidget *parent)
@@ -18,6 +20,14 @@ LaunchAtLoginSwitch::LaunchAtLoginSwitch(LaunchAtLogin &launchAtLogin, QWidget *
         refresh();
     });
     connect(&m_launchAtLogin, &LaunchAtLogin::changed, this, [this] { refresh(); });
+}
+
+LaunchAtLoginSwitch *LaunchAtLoginSwitch::addRow(GeneralSettingsView &general,
+                                                 LaunchAtLogin &launchAtLogin)
+{
+    auto *control = new LaunchAtLoginSwitch(launchAtLogin);
+    general.addPreferenceRow(new QLabel(tr("Launch at login")), control);
+    return control;
 }
 
 void LaunchAtLoginSwitch::refresh()

@@ -2,6 +2,7 @@
 
 #include "views/ToggleSwitch.h"
 
+class GeneralSettingsView;
 class LaunchAtLogin;
 
 /// The "Launch at login" switch of the General tab. Its position is the autostart entry's: read
@@ -14,6 +15,9 @@ class LaunchAtLoginSwitch : public ToggleSwitch
 
 public:
     explicit LaunchAtLoginSwitch(LaunchAtLogin &launchAtLogin, QWidget *parent = nullptr);
+
+    /// Adds the row "Launch at login" with a switch on `launchAtLogin` to the General tab.
+    static LaunchAtLoginSwitch *addRow(GeneralSettingsView &general, LaunchAtLogin &launchAtLogin);
 
     /// Reads the entry again.
     void refresh();
