@@ -77,6 +77,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 5. The settings and statistics window controllers; neither creates its window yet.
     createWindowControllers();
+    //    The desktop's reduce-motion switch, one for every view that animates.
+    m_reducedMotion = std::make_unique<ReducedMotion>();
     // 6. The tray icon, its menu and (built when first opened) its popover.
     createStatusItem();
     //    Its menu offers "Reconnect agents" while an agent lost the hooks installed once.
@@ -143,9 +145,6 @@ QString AppDelegate::serverProblem() const
 
 void AppDelegate::createOverlay()
 {
-    if (!m_reducedMotion) {
-        m_reducedMotion = std::make_unique<ReducedMotion>();
-    }
     const QPointer<AppDelegate> self(this);
     m_overlayController =
         std::make_unique<OverlayController>(*m_store, *m_engine, *m_feedback, *m_reducedMotion,
@@ -165,9 +164,6 @@ void AppDelegate::createStatusItem()
 {
     // The callbacks hold the delegate weakly: once it is gone they do nothing.
     const QPointer<AppDelegate> self(this);
-    if (!m_reducedMotion) {
-        m_reducedMotion = std::make_unique<ReducedMotion>();
-    }
     m_statusItemController = std::make_unique<StatusItemController>(
         *m_store, *m_engine, *m_feedback, *m_reducedMotion,
         [self] {
@@ -264,9 +260,6 @@ void AppDelegate::showOnboarding()
             });
         m_onboardingWindowController->setContentFactory(
             [this](QWidget *window, const std::function<void()> &finish) {
-                if (!m_reducedMotion) {
-                    m_reducedMotion = std::make_unique<ReducedMotion>();
-                }
                 return new OnboardingView(*m_store, m_hookInstaller, *m_feedback, *m_reducedMotion,
                                           {finish, [] { QCoreApplication::quit(); }}, window);
             });
