@@ -163,7 +163,7 @@ void WindowsTest::closingAnyWindowReturnsToAccessory()
 {
     SettingsFixture fixture;
     SettingsWindowController settings(fixture.dependencies());
-    StatisticsWindowController statistics(fixture.store, fixture.mode);
+    StatisticsWindowController statistics(fixture.mode);
     settings.show();
     statistics.show();
     QCOMPARE(fixture.mode.mode(), ApplicationMode::Mode::regular);
@@ -183,7 +183,7 @@ void WindowsTest::closingAnyWindowReturnsToAccessory()
 void WindowsTest::statisticsWindowIsResizableAtItsSize()
 {
     SettingsFixture fixture;
-    StatisticsWindowController controller(fixture.store, fixture.mode);
+    StatisticsWindowController controller(fixture.mode);
     controller.show();
     QWidget *window = controller.window();
     QCOMPARE(window->windowTitle(), QStringLiteral("Brisklet Statistics"));
@@ -201,7 +201,7 @@ void WindowsTest::statisticsWindowIsResizableAtItsSize()
 void WindowsTest::statisticsWindowTakesItsContent()
 {
     SettingsFixture fixture;
-    StatisticsWindowController controller(fixture.store, fixture.mode);
+    StatisticsWindowController controller(fixture.mode);
     int built = 0;
     controller.setContentFactory([&](QWidget *window) {
         ++built;
@@ -218,7 +218,7 @@ void WindowsTest::statisticsWindowTakesItsContent()
 void WindowsTest::onboardingWindowOffersNoWayToClose()
 {
     SettingsFixture fixture;
-    OnboardingWindowController controller(fixture.store, fixture.mode, [] {});
+    OnboardingWindowController controller(fixture.mode, [] {});
     controller.show();
     QWidget *window = controller.window();
     QCOMPARE(window->windowTitle(), QStringLiteral("Welcome to Brisklet"));
@@ -238,7 +238,7 @@ void WindowsTest::onboardingFinishClosesThenCompletesLater()
     SettingsFixture fixture;
     std::unique_ptr<OnboardingWindowController> controller;
     controller = std::make_unique<OnboardingWindowController>(
-        fixture.store, fixture.mode, [&controller] { controller.reset(); });
+        fixture.mode, [&controller] { controller.reset(); });
     std::function<void()> finish;
     controller->setContentFactory([&](QWidget *window, const std::function<void()> &done) {
         finish = done;
@@ -263,7 +263,7 @@ void WindowsTest::quittingClosesTheOnboardingWindow()
 {
     SettingsFixture fixture;
     int completed = 0;
-    OnboardingWindowController controller(fixture.store, fixture.mode, [&] { ++completed; });
+    OnboardingWindowController controller(fixture.mode, [&] { ++completed; });
     controller.show();
     QWidget *window = controller.window();
     QVERIFY(!window->close());

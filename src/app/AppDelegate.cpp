@@ -126,8 +126,7 @@ void AppDelegate::createWindowControllers()
         std::make_unique<SettingsWindowController>(SettingsWindowController::Dependencies{
             *m_store, *m_engine, m_hookInstaller, [this] { return serverProblem(); }, *m_dialogs,
             *m_applicationMode});
-    m_statisticsWindowController =
-        std::make_unique<StatisticsWindowController>(*m_store, *m_applicationMode);
+    m_statisticsWindowController = std::make_unique<StatisticsWindowController>(*m_applicationMode);
     // The window looks at the last 30 days (and 30 records).
     m_statisticsWindowController->setContentFactory([this](QWidget *window) {
         return new StatisticsView(*m_store, m_activityLog.get(), 30, window);
@@ -252,7 +251,7 @@ void AppDelegate::showOnboarding()
         // The controller calls back from the event loop, after its window has closed, so
         // releasing it here destroys nothing that is still running.
         m_onboardingWindowController =
-            std::make_unique<OnboardingWindowController>(*m_store, *m_applicationMode, [this] {
+            std::make_unique<OnboardingWindowController>(*m_applicationMode, [this] {
                 // Recorded only here, at the flow's final button: quitting from inside the
                 // flow leaves it unfinished, so it opens again at the next launch.
                 m_onboardingMarker->markFinished();

@@ -5,10 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
-OnboardingWindowController::OnboardingWindowController(Store &store, ApplicationMode &mode,
+OnboardingWindowController::OnboardingWindowController(ApplicationMode &mode,
                                                        std::function<void()> onCompleted,
                                                        QObject *parent)
-    : KeptWindowController(mode, parent), m_store(store), m_onCompleted(std::move(onCompleted))
+    : KeptWindowController(mode, parent), m_onCompleted(std::move(onCompleted))
 {}
 
 OnboardingWindowController::~OnboardingWindowController()

@@ -5,7 +5,6 @@
 #include <functional>
 
 class ApplicationMode;
-class Store;
 class QWidget;
 
 /// The first-run window: 520 x 600, neither resizable nor closable by the user. It goes away
@@ -25,10 +24,10 @@ public:
     static constexpr int height = 600;
 
     /// `onCompleted` runs once the window has closed after finish(), from the event loop (never
-    /// inside the content's click), so it may release the controller. `store` and `mode` must
-    /// outlive the controller.
-    OnboardingWindowController(Store &store, ApplicationMode &mode,
-                               std::function<void()> onCompleted, QObject *parent = nullptr);
+    /// inside the content's click), so it may release the controller. `mode` must outlive the
+    /// controller.
+    OnboardingWindowController(ApplicationMode &mode, std::function<void()> onCompleted,
+                               QObject *parent = nullptr);
     ~OnboardingWindowController() override;
 
     /// What fills the window when it is built; without one the window shows a placeholder.
@@ -44,7 +43,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    Store &m_store;
     std::function<void()> m_onCompleted;
     ContentFactory m_contentFactory;
     /// Set while our own close() runs, and once the application is quitting: only then may the

@@ -2,9 +2,8 @@
 
 #include <QWidget>
 
-StatisticsWindowController::StatisticsWindowController(Store &store, ApplicationMode &mode,
-                                                       QObject *parent)
-    : KeptWindowController(mode, parent), m_store(store)
+StatisticsWindowController::StatisticsWindowController(ApplicationMode &mode, QObject *parent)
+    : KeptWindowController(mode, parent)
 {}
 
 StatisticsWindowController::~StatisticsWindowController() = default;

@@ -5,7 +5,6 @@
 #include <functional>
 
 class ApplicationMode;
-class Store;
 class QWidget;
 
 /// The statistics window: built on the first show(), 480 x 600 and resizable, kept when it is
@@ -21,8 +20,8 @@ public:
     static constexpr int initialWidth = 480;
     static constexpr int initialHeight = 600;
 
-    /// `store` and `mode` must outlive the controller.
-    StatisticsWindowController(Store &store, ApplicationMode &mode, QObject *parent = nullptr);
+    /// `mode` must outlive the controller.
+    explicit StatisticsWindowController(ApplicationMode &mode, QObject *parent = nullptr);
     ~StatisticsWindowController() override;
 
     /// What fills the window when it is built; without one the window shows a placeholder. Has
@@ -35,6 +34,5 @@ protected:
     void buildWindow() override;
 
 private:
-    Store &m_store;
     ContentFactory m_contentFactory;
 };
