@@ -14,6 +14,7 @@
 // Usage: bench_idle [window-seconds]   (30 by default)
 
 #include "LoopbackClient.h"
+#include "PrivateDisplay.h"
 #include "model/Store.h"
 #include "model/SystemClock.h"
 
@@ -313,32 +314,6 @@ bool measure(const QString &mode, const QString &platform, const QString &displa
     return true;
 }
 
-/// A private X server for the run; its display name, or empty when none could be started.
-QString startXvfb(QProcess &xvfb)
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (program.isEmpty()) {
-        return {};
-    }
-    // -displayfd: the server picks a free display number and writes it once it accepts clients.
-    xvfb.setProgram(program);
-    xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                       QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("1920x1080x24")});
-    xvfb.setStandardErrorFile(QProcess::nullDevice());
-    xvfb.start();
-    if (!xvfb.waitForStarted(10000)) {
-        return {};
-    }
-    QByteArray number;
-    while (!number.contains('\n') && xvfb.waitForReadyRead(10000)) {
-        number += xvfb.readAllStandardOutput();
-    }
-    number = number.trimmed();
-    return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -348,7 +323,7 @@ int main(int argc, char *argv[])
         argc > 1 ? std::max(1.0, QString::fromLocal8Bit(argv[1]).toDouble()) : 30.0;
 
     QProcess xvfb;
-    const QString display = startXvfb(xvfb);
+    const QString display = privatedisplay::start(xvfb, QStringLiteral("1920x1080x24"));
     if (display.isEmpty()) {
         std::printf("xvfb: Xvfb is not available; skipped\n");
     } else {
