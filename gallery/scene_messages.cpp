@@ -1,6 +1,7 @@
 // The popover's message rows: what went wrong, in the popover as the user opens it.
 #include "Gallery.h"
 #include "views/MenuContentView.h"
+#include "views/MessageRowsSource.h"
 #include "views/MessageRowsView.h"
 #include "views/components/ReducedMotion.h"
 
@@ -15,8 +16,9 @@ void capturePopover(GalleryContext &ctx, Store &store, TriggerEngine &engine,
     ReducedMotion reducedMotion{ReducedMotion::Readers{}};
     auto *content = new MenuContentView(
         store, engine, feedback, reducedMotion, [] {}, [] {});
-    content->addMessageRow(new MessageRowsView(
-        store, [serverFailure] { return serverFailure; }, [] {}, [](const QString &) {}));
+    MessageRowsSource messages(
+        store, [serverFailure] { return serverFailure; }, [] {}, [](const QString &) {});
+    content->addMessageRow(new MessageRowsView(messages));
     content->setFixedWidth(MenuContentView::contentWidth);
     ctx.capture(content, name);
     delete content;

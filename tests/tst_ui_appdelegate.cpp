@@ -15,6 +15,7 @@
 #include "views/MenuContentView.h"
 #include "views/MessageRowsView.h"
 
+#include <QAction>
 #include <QFile>
 #include <QMainWindow>
 #include <QPushButton>
@@ -280,6 +281,23 @@ void AppDelegateTest::popoverTellsWhatWentWrong()
     delegate.applicationDidFinishLaunching();
     QVERIFY(!delegate.server()->isListening());
 
+    // The tray menu tells at once, before the popover was ever opened (a host may show only the
+    // menu).
+    QAction *menuHooks = nullptr;
+    QStringList menuTexts;
+    for (QAction *action : delegate.statusItemController()->menu().actions()) {
+        if (action->isVisible()) {
+            menuTexts << action->text();
+        }
+        if (action->isVisible() && action->text() == QStringLiteral("Open Hooks Settings")) {
+            menuHooks = action;
+        }
+    }
+    QVERIFY2(menuTexts.join('|').contains(QStringLiteral("Agents can't reach Brisklet: ") +
+                                          delegate.server()->lastError()),
+             qPrintable(menuTexts.join('|')));
+    QVERIFY(menuHooks);
+
     delegate.statusItemController()->showPopover();
     MenuContentView *content = delegate.statusItemController()->content();
     QVERIFY(content);
@@ -310,6 +328,7 @@ void AppDelegateTest::popoverTellsWhatWentWrong()
     QVERIFY(delegate.server()->isListening());
     delegate.statusItemController()->showPopover();
     QVERIFY(rows->rows().isEmpty());
+    QVERIFY(!menuHooks->isVisible());
     delegate.statusItemController()->closePopover();
 }
 

@@ -4,6 +4,7 @@
 #include "model/DayFormatter.h"
 #include "model/Store.h"
 #include "views/MessageRows.h"
+#include "views/MessageRowsSource.h"
 #include "views/MessageRowsView.h"
 
 #include <QDir>
@@ -88,6 +89,7 @@ void TestUiMessageRows::rowsFor_data()
     const Row saving{Kind::stateFileNotSaved,
                      "Brisklet can't save your progress: cannot write /d/state.json: No space "
                      "left on device.",
+                     "Can't save progress: cannot write /d/state.json: No space left on device",
                      Action::none,
                      QString(),
                      QString(),
@@ -95,6 +97,7 @@ void TestUiMessageRows::rowsFor_data()
     const Row server{Kind::serverNotListening,
                      QString::fromUtf8("Agents can't reach Brisklet: The bound address is already "
                                        "in use. See Settings \u203a Hooks."),
+                     "Agents can't reach Brisklet: The bound address is already in use",
                      Action::openHooksSettings,
                      "Open Hooks Settings",
                      QString(),
@@ -102,6 +105,7 @@ void TestUiMessageRows::rowsFor_data()
     const Row kept{Kind::stateFileKeptAside,
                    "Your saved progress could not be read, so Brisklet started afresh. The old "
                    "file is kept at /d/state.json.unreadable-20261218T083000Z.",
+                   "Unreadable progress file kept aside",
                    Action::showFolder,
                    "Show in Folder",
                    "/d/state.json.unreadable-20261218T083000Z",
@@ -130,6 +134,7 @@ void TestUiMessageRows::rowsFor()
     QCOMPARE(rows.size(), expected.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         QCOMPARE(rows.at(i).text, expected.at(i).text);
+        QCOMPARE(rows.at(i).shortText, expected.at(i).shortText);
         QVERIFY(rows.at(i) == expected.at(i));
     }
 }
@@ -142,11 +147,12 @@ void TestUiMessageRows::keptFileToldUntilDismissed()
     QVERIFY(store->unreadableFileBackup());
 
     QStringList opened;
-    QWidget popover;
-    auto *layout = new QVBoxLayout(&popover);
-    auto *view = new MessageRowsView(
+    MessageRowsSource source(
         *store, [] { return QString(); }, [] {},
         [&opened](const QString &folder) { opened.append(folder); });
+    QWidget popover;
+    auto *layout = new QVBoxLayout(&popover);
+    auto *view = new MessageRowsView(source);
     layout->addWidget(view);
     popover.show();
     QVERIFY(view->isVisible());
@@ -174,10 +180,11 @@ void TestUiMessageRows::saveFailureToldWhileItLasts()
 {
     Fixture f;
     const auto store = f.open();
+    MessageRowsSource source(
+        *store, [] { return QString(); }, [] {});
     QWidget popover;
     auto *layout = new QVBoxLayout(&popover);
-    auto *view = new MessageRowsView(
-        *store, [] { return QString(); }, [] {});
+    auto *view = new MessageRowsView(source);
     layout->addWidget(view);
     popover.show();
     QVERIFY(!view->isVisible());
@@ -207,10 +214,11 @@ void TestUiMessageRows::serverThatCannotListenPointsToHooks()
     const auto store = f.open();
     QString failure = QStringLiteral("The bound address is already in use");
     int hooksOpened = 0;
+    MessageRowsSource source(
+        *store, [&failure] { return failure; }, [&hooksOpened] { ++hooksOpened; });
     QWidget popover;
     auto *layout = new QVBoxLayout(&popover);
-    auto *view = new MessageRowsView(
-        *store, [&failure] { return failure; }, [&hooksOpened] { ++hooksOpened; });
+    auto *view = new MessageRowsView(source);
     layout->addWidget(view);
     popover.show();
     QCOMPARE(view->rows().size(), 1);
@@ -228,23 +236,23 @@ void TestUiMessageRows::serverThatCannotListenPointsToHooks()
 
 void TestUiMessageRows::serverFailureOnlyAfterAFailedStart()
 {
-    QCOMPARE(MessageRowsView::serverFailure(nullptr), QString());
+    QCOMPARE(MessageRowsSource::serverFailure(nullptr), QString());
     QTcpServer taken;
     QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
 
     LocalHTTPServer server(taken.serverPort(), QStringLiteral("token"));
-    QCOMPARE(MessageRowsView::serverFailure(&server), QString()); // not started yet
+    QCOMPARE(MessageRowsSource::serverFailure(&server), QString()); // not started yet
     server.start();
     QVERIFY(!server.isListening());
-    QCOMPARE(MessageRowsView::serverFailure(&server), server.lastError());
+    QCOMPARE(MessageRowsSource::serverFailure(&server), server.lastError());
     QVERIFY(!server.lastError().isEmpty());
     server.stop();
-    QCOMPARE(MessageRowsView::serverFailure(&server), QString());
+    QCOMPARE(MessageRowsSource::serverFailure(&server), QString());
 
     LocalHTTPServer free(0, QStringLiteral("token"));
     free.start();
     QVERIFY(free.isListening());
-    QCOMPARE(MessageRowsView::serverFailure(&free), QString());
+    QCOMPARE(MessageRowsSource::serverFailure(&free), QString());
 }
 
 QTEST_MAIN(TestUiMessageRows)

@@ -1,10 +1,14 @@
+#include "FullDisk.h"
 #include "TrayFixture.h"
 #include "app/MenuPopover.h"
 #include "app/StatusItemController.h"
 #include "views/MenuContentView.h"
+#include "views/MessageRowsSource.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -63,6 +67,8 @@ private slots:
     void menuFollowsThePhase();
     void menuActionsReachTheEngineAndTheStore();
     void addedActionsGoAboveQuit();
+    void menuTellsWhatWentWrongWhileItLasts();
+    void menuTellsOfTheKeptFileUntilDismissed();
     void popoverTogglesAndIgnoresTheClickThatClosedIt();
     void settingsClosesThePopoverFirst();
 };
@@ -231,6 +237,82 @@ void StatusItemTest::addedActionsGoAboveQuit()
     const QStringList texts = c.visibleTexts();
     QCOMPARE(texts.mid(texts.size() - 4),
              (QStringList{"Test alert", "Reconnect agents", "--", "Quit Brisklet"}));
+}
+
+void StatusItemTest::menuTellsWhatWentWrongWhileItLasts()
+{
+    TrayFixture f;
+    Controller c(f);
+    QString failure;
+    int hooksOpened = 0;
+    MessageRowsSource messages(
+        f.store, [&failure] { return failure; }, [&hooksOpened] { ++hooksOpened; });
+    c.controller.showMessages(messages);
+    const QStringList allWell = c.visibleTexts();
+    QCOMPARE(allWell.mid(0, 3), (QStringList{"Open Brisklet", "--", "Brisklet enabled"}));
+
+    // The menu opening is where a host that only shows the menu learns of a new failure.
+    failure = QStringLiteral("The bound address & port are in use");
+    emit c.controller.menu().aboutToShow();
+    QCOMPARE(c.visibleTexts().mid(0, 5),
+             (QStringList{"Open Brisklet", "--",
+                          "Agents can't reach Brisklet: The bound address && port are in use",
+                          "Open Hooks Settings", "--"}));
+    QAction *line = c.action("Agents can't reach Brisklet: The bound address && port are in use");
+    QVERIFY(!line->isEnabled());
+    c.action("Open Hooks Settings")->trigger();
+    QCOMPARE(hooksOpened, 1);
+    const QList<QAction *> actions = c.controller.menu().actions();
+
+    // A second message, most pressing first as in the popover; a line of its own, no action.
+    {
+        const FullDisk disk(32);
+        QVERIFY(disk.active());
+        f.store.recordCompletion(f.store.state().exercises.first());
+        QVERIFY(!f.store.lastSaveSucceeded());
+    }
+    const QString notSaved = QStringLiteral("Can't save progress: ") + f.store.lastSaveError();
+    QTRY_COMPARE(c.visibleTexts().mid(0, 6),
+                 (QStringList{"Open Brisklet", "--", notSaved,
+                              "Agents can't reach Brisklet: The bound address && port are in use",
+                              "Open Hooks Settings", "--"}));
+
+    // Both end: the lines go, the menu is as before, and no item was made again on the way.
+    failure.clear();
+    f.store.recordCompletion(f.store.state().exercises.first());
+    QVERIFY(f.store.lastSaveSucceeded());
+    QTRY_COMPARE(c.visibleTexts(), allWell);
+    for (QAction *action : actions) {
+        QVERIFY(c.controller.menu().actions().contains(action));
+    }
+}
+
+void StatusItemTest::menuTellsOfTheKeptFileUntilDismissed()
+{
+    TrayFixture f;
+    QTemporaryDir folder;
+    QFile broken(folder.filePath(QStringLiteral("state.json")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("{ not a state");
+    broken.close();
+    Store launched(folder.path(), f.clock, f.formatter);
+    QVERIFY(launched.unreadableFileBackup());
+
+    QStringList opened;
+    MessageRowsSource messages(
+        launched, [] { return QString(); }, [] {},
+        [&opened](const QString &shown) { opened << shown; });
+    Controller c(f);
+    c.controller.showMessages(messages);
+    QCOMPARE(c.visibleTexts().mid(0, 5),
+             (QStringList{"Open Brisklet", "--", "Unreadable progress file kept aside",
+                          "Show in Folder", "--"}));
+    c.action("Show in Folder")->trigger();
+    QCOMPARE(opened, QStringList{QDir(folder.path()).absolutePath()});
+
+    // Dismissed in the popover: gone from the menu too.
+    messages.dismissKeptFile();
+    QCOMPARE(c.visibleTexts().mid(0, 3), (QStringList{"Open Brisklet", "--", "Brisklet enabled"}));
 }
 
 void StatusItemTest::popoverTogglesAndIgnoresTheClickThatClosedIt()

@@ -19,6 +19,7 @@
 #include "views/GeneralSettingsView.h"
 #include "views/LaunchAtLoginSwitch.h"
 #include "views/MenuContentView.h"
+#include "views/MessageRowsSource.h"
 #include "views/MessageRowsView.h"
 #include "views/OnboardingView.h"
 #include "views/StatisticsView.h"
@@ -175,19 +176,21 @@ void AppDelegate::createStatusItem()
                 self->openStatistics();
             }
         });
+    m_messageRows = std::make_unique<MessageRowsSource>(
+        *m_store, [this] { return MessageRowsSource::serverFailure(m_server.get()); },
+        [this] {
+            m_statusItemController->closePopover();
+            openSettings();
+            m_settingsWindowController->selectTab(SettingsWindowController::Tab::hooks);
+        });
+    m_statusItemController->showMessages(*m_messageRows);
     connect(m_statusItemController.get(), &StatusItemController::contentCreated, this,
             [this](MenuContentView *content) { tellWhatWentWrong(*content); });
 }
 
 void AppDelegate::tellWhatWentWrong(MenuContentView &content)
 {
-    auto *rows = new MessageRowsView(
-        *m_store, [this] { return MessageRowsView::serverFailure(m_server.get()); },
-        [this] {
-            m_statusItemController->closePopover();
-            openSettings();
-            m_settingsWindowController->selectTab(SettingsWindowController::Tab::hooks);
-        });
+    auto *rows = new MessageRowsView(*m_messageRows);
     content.addMessageRow(rows);
     connect(rows, &MessageRowsView::rowsChanged, this, [this] {
         MenuPopover *popover = m_statusItemController->popover();
@@ -281,6 +284,10 @@ void AppDelegate::createAndStartServer()
                     this, [this, event] { handleAgentEvent(event); }, Qt::QueuedConnection);
             });
     m_server->start();
+    // Whether it listens is known now; the menu tells at once if it does not.
+    if (m_messageRows) {
+        m_messageRows->refresh();
+    }
 }
 
 void AppDelegate::handleAgentEvent(LocalHTTPServer::Event event)

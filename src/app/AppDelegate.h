@@ -18,6 +18,7 @@ class Clock;
 class Dialogs;
 class LaunchAtLogin;
 class MenuContentView;
+class MessageRowsSource;
 class OnboardingMarker;
 class OnboardingWindowController;
 class OverlayController;
@@ -149,6 +150,8 @@ private:
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<SettingsWindowController> m_settingsWindowController;
     std::unique_ptr<StatisticsWindowController> m_statisticsWindowController;
+    // What went wrong, told by the popover and the tray menu; outlives both.
+    std::unique_ptr<MessageRowsSource> m_messageRows;
     std::unique_ptr<StatusItemController> m_statusItemController;
     std::unique_ptr<OverlayController> m_overlayController;
     std::unique_ptr<AgentReconnectOffer> m_reconnectOffer;

@@ -8,6 +8,9 @@
 #include "model/Store.h"
 #include "views/MenuContentPresenter.h"
 #include "views/MenuContentView.h"
+#include "views/MessageRowsSource.h"
+#include "views/components/Icons.h"
+#include "views/components/Theme.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -116,6 +119,9 @@ void StatusItemController::buildMenu()
             this, [this] { showPopover(); }, Qt::QueuedConnection);
     });
     m_menu.addSeparator();
+    // The message lines go above this one; both come with the first message.
+    m_messagesSeparator = m_menu.addSeparator();
+    m_messagesSeparator->setVisible(false);
 
     m_pendingInfoAction = m_menu.addAction(QString());
     m_pendingInfoAction->setEnabled(false);
@@ -142,6 +148,62 @@ void StatusItemController::buildMenu()
 void StatusItemController::addMenuAction(QAction *action)
 {
     m_menu.insertAction(m_quitSeparator, action);
+}
+
+void StatusItemController::showMessages(MessageRowsSource &source)
+{
+    m_messages = &source;
+    connect(m_messages, &MessageRowsSource::rowsChanged, this, [this] { updateMessageLines(); });
+    // A host that asks before showing gets what is true now (the server may have failed since).
+    connect(&m_menu, &QMenu::aboutToShow, m_messages, &MessageRowsSource::refresh);
+    updateMessageLines();
+}
+
+void StatusItemController::updateMessageLines()
+{
+    if (!m_messages) {
+        return;
+    }
+    const QList<MessageRows::Row> &rows = m_messages->rows();
+    // Lines are added as more rows than ever come, never rebuilt (see buildMenu).
+    while (m_messageLines.size() < rows.size()) {
+        const qsizetype index = m_messageLines.size();
+        MessageLine line;
+        line.text = new QAction(&m_menu);
+        line.text->setEnabled(false);
+        line.text->setIcon(
+            Icons::icon(QStringLiteral("exclamationmark.triangle.fill"), Theme::accent()));
+        line.action = new QAction(&m_menu);
+        connect(line.action, &QAction::triggered, this, [this, index] {
+            if (index < m_messages->rows().size()) {
+                const MessageRows::Row row = m_messages->rows().at(index);
+                m_messages->trigger(row);
+            }
+        });
+        m_menu.insertAction(m_messagesSeparator, line.text);
+        m_menu.insertAction(m_messagesSeparator, line.action);
+        m_messageLines.append(line);
+    }
+    // A reason or a path may hold an "&", which a menu would take for a shortcut's mark.
+    const auto literal = [](QString text) { return text.replace(u'&', QStringLiteral("&&")); };
+    for (qsizetype i = 0; i < m_messageLines.size(); ++i) {
+        const MessageLine &line = m_messageLines.at(i);
+        const bool shown = i < rows.size();
+        line.text->setVisible(shown);
+        line.action->setVisible(shown && rows.at(i).action != MessageRows::Action::none);
+        if (!shown) {
+            continue;
+        }
+        const QString text = literal(rows.at(i).shortText);
+        if (line.text->text() != text) {
+            line.text->setText(text);
+        }
+        const QString actionText = literal(rows.at(i).actionText);
+        if (line.action->text() != actionText) {
+            line.action->setText(actionText);
+        }
+    }
+    m_messagesSeparator->setVisible(!rows.isEmpty());
 }
 
 void StatusItemController::updateMenu()

@@ -16,6 +16,7 @@
 class FeedbackCenter;
 class MenuContentView;
 class MenuPopover;
+class MessageRowsSource;
 class QAction;
 class ReducedMotion;
 class Store;
@@ -61,6 +62,10 @@ public:
     /// Adds an action to the menu after "Test alert", above "Quit Brisklet" (for example
     /// "Reconnect agents"). The controller does not take ownership.
     void addMenuAction(QAction *action);
+    /// Mirrors the source's message rows in the menu, below "Open Brisklet": a line with each
+    /// message and, where the row has one, its action. Hosts that open only the menu never
+    /// show the popover's rows. The source must outlive the controller.
+    void showMessages(MessageRowsSource &source);
 
     QSystemTrayIcon &trayIcon() { return m_trayIcon; }
     QMenu &menu() { return m_menu; }
@@ -91,6 +96,7 @@ protected:
 private:
     void buildMenu();
     void updateMenu();
+    void updateMessageLines();
     void scheduleUpdate();
     void drawFrame();
     void ensurePopover();
@@ -135,4 +141,14 @@ private:
     QAction *m_wakeUpAction = nullptr;
     QAction *m_enabledAction = nullptr;
     QAction *m_quitSeparator = nullptr;
+
+    MessageRowsSource *m_messages = nullptr;
+    /// One per message row shown so far; kept (hidden) when fewer rows are current.
+    struct MessageLine
+    {
+        QAction *text = nullptr;
+        QAction *action = nullptr;
+    };
+    QList<MessageLine> m_messageLines;
+    QAction *m_messagesSeparator = nullptr;
 };

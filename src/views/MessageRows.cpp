@@ -8,12 +8,14 @@ QList<MessageRows::Row> MessageRows::rowsFor(const Conditions &conditions)
     if (!conditions.saveError.isEmpty()) {
         rows.append({Kind::stateFileNotSaved,
                      tr("Brisklet can't save your progress: %1.").arg(conditions.saveError),
-                     Action::none, QString(), QString(), false});
+                     tr("Can't save progress: %1").arg(conditions.saveError), Action::none,
+                     QString(), QString(), false});
     }
     if (!conditions.serverError.isEmpty()) {
         rows.append({Kind::serverNotListening,
                      tr("Agents can't reach Brisklet: %1. See Settings \u203a Hooks.")
                          .arg(conditions.serverError),
+                     tr("Agents can't reach Brisklet: %1").arg(conditions.serverError),
                      Action::openHooksSettings, tr("Open Hooks Settings"), QString(), false});
     }
     if (conditions.keptStateFile && !conditions.keptStateFile->isEmpty()) {
@@ -22,7 +24,8 @@ QList<MessageRows::Row> MessageRows::rowsFor(const Conditions &conditions)
                      tr("Your saved progress could not be read, so Brisklet started afresh. "
                         "The old file is kept at %1.")
                          .arg(QDir::toNativeSeparators(path)),
-                     Action::showFolder, tr("Show in Folder"), path, true});
+                     tr("Unreadable progress file kept aside"), Action::showFolder,
+                     tr("Show in Folder"), path, true});
     }
     return rows;
 }

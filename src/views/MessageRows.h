@@ -46,6 +46,8 @@ public:
     {
         Kind kind;
         QString text;
+        /// The same message in a few words, for a line of the tray menu.
+        QString shortText;
         Action action = Action::none;
         QString actionText;
         /// The file the action is about (showFolder).

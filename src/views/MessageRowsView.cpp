@@ -1,18 +1,14 @@
 #include "views/MessageRowsView.h"
 
-#include "agents/LocalHTTPServer.h"
-#include "model/Store.h"
+#include "views/MessageRowsSource.h"
 #include "views/components/AdaptiveGlassModifier.h"
 #include "views/components/Icons.h"
 #include "views/components/Theme.h"
 
-#include <QDesktopServices>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,83 +27,46 @@ QPushButton *linkButton(const QString &text, QWidget *parent)
 
 } // namespace
 
-MessageRowsView::MessageRowsView(Store &store, ServerFailure serverFailure,
-                                 std::function<void()> openHooksSettings, FolderOpener openFolder,
-                                 QWidget *parent)
-    : QWidget(parent), m_store(store), m_serverFailure(std::move(serverFailure)),
-      m_openHooksSettings(std::move(openHooksSettings)), m_openFolder(std::move(openFolder))
+MessageRowsView::MessageRowsView(MessageRowsSource &source, QWidget *parent)
+    : QWidget(parent), m_source(source)
 {
-    if (!m_openFolder) {
-        m_openFolder = [](const QString &folder) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-        };
-    }
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(6);
-    // Nothing to tell yet: it takes no room in the popover.
-    hide();
-    // A save reports its result after the change it writes: look on the next turn.
-    connect(&m_store, &Store::stateChanged, this, [this] {
-        if (m_refreshQueued) {
-            return;
-        }
-        m_refreshQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_refreshQueued = false;
-                refresh();
-            },
-            Qt::QueuedConnection);
-    });
-    refresh();
+    connect(&m_source, &MessageRowsSource::rowsChanged, this, [this] { rebuild(); });
+    rebuild();
 }
 
-QString MessageRowsView::serverFailure(const LocalHTTPServer *server)
+const QList<MessageRows::Row> &MessageRowsView::rows() const
 {
-    if (!server || server->isListening()) {
-        return QString();
-    }
-    const QString reason = server->lastError();
-    // The server's words for the times before a start and after a stop: nothing went wrong.
-    if (reason == QLatin1String("not started") || reason == QLatin1String("stopped")) {
-        return QString();
-    }
-    return reason;
+    return m_source.rows();
 }
 
-MessageRows::Conditions MessageRowsView::conditions() const
+void MessageRowsView::rebuild()
 {
-    MessageRows::Conditions conditions;
-    if (!m_keptFileDismissed) {
-        conditions.keptStateFile = m_store.unreadableFileBackup();
-    }
-    conditions.saveError = m_store.lastSaveSucceeded() ? QString() : m_store.lastSaveError();
-    conditions.serverError = m_serverFailure ? m_serverFailure() : QString();
-    return conditions;
-}
-
-void MessageRowsView::refresh()
-{
-    const QList<MessageRows::Row> rows = MessageRows::rowsFor(conditions());
-    if (rows == m_rows) {
-        return;
-    }
-    m_rows = rows;
     for (QWidget *widget : std::as_const(m_rowWidgets)) {
         widget->hide();
         widget->deleteLater();
     }
     m_rowWidgets.clear();
-    for (const MessageRows::Row &row : std::as_const(m_rows)) {
+    for (const MessageRows::Row &row : m_source.rows()) {
         QWidget *widget = buildRow(row);
         m_layout->addWidget(widget);
         m_rowWidgets.append(widget);
     }
-    setVisible(!m_rows.isEmpty());
+    updateVisibility();
     updateGeometry();
     emit rowsChanged();
+}
+
+void MessageRowsView::updateVisibility()
+{
+    // Nothing to tell: it takes no room in the popover. Not yet in the popover, it must not
+    // show as a window of its own.
+    if (isWindow() && !m_source.rows().isEmpty()) {
+        return;
+    }
+    setVisible(!m_source.rows().isEmpty());
 }
 
 QWidget *MessageRowsView::buildRow(const MessageRows::Row &row)
@@ -140,15 +99,12 @@ QWidget *MessageRowsView::buildRow(const MessageRows::Row &row)
         buttons->setSpacing(12);
         if (row.action != MessageRows::Action::none) {
             auto *action = linkButton(row.actionText, glass);
-            connect(action, &QPushButton::clicked, this, [this, row] { trigger(row); });
+            connect(action, &QPushButton::clicked, this, [this, row] { m_source.trigger(row); });
             buttons->addWidget(action);
         }
         if (row.dismissible) {
             auto *dismiss = linkButton(tr("Dismiss"), glass);
-            connect(dismiss, &QPushButton::clicked, this, [this] {
-                m_keptFileDismissed = true;
-                refresh();
-            });
+            connect(dismiss, &QPushButton::clicked, this, [this] { m_source.dismissKeptFile(); });
             buttons->addWidget(dismiss);
         }
         buttons->addStretch(1);
@@ -158,25 +114,10 @@ QWidget *MessageRowsView::buildRow(const MessageRows::Row &row)
     return glass;
 }
 
-void MessageRowsView::trigger(const MessageRows::Row &row)
-{
-    switch (row.action) {
-    case MessageRows::Action::none:
-        break;
-    case MessageRows::Action::showFolder:
-        m_openFolder(QFileInfo(row.path).absolutePath());
-        break;
-    case MessageRows::Action::openHooksSettings:
-        if (m_openHooksSettings) {
-            m_openHooksSettings();
-        }
-        break;
-    }
-}
-
 bool MessageRowsView::event(QEvent *event)
 {
     if (event->type() == QEvent::ParentChange) {
+        updateVisibility();
         // Hidden while empty, it gets no show event of its own: the popover's opening is what
         // makes it read the conditions again.
         for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
@@ -195,7 +136,7 @@ bool MessageRowsView::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->isWindow()) {
-        refresh();
+        m_source.refresh();
     }
     return QWidget::eventFilter(watched, event);
 }
