@@ -1,6 +1,7 @@
 #include "views/ActivityRowDelegate.h"
 
 #include "views/SettingsGroup.h"
+#include "views/ToggleSwitch.h"
 #include "views/components/Icons.h"
 #include "views/components/Theme.h"
 
@@ -16,24 +17,6 @@ constexpr int lineSpacing = 1;
 constexpr int iconSize = 14;
 constexpr int spacing = 8;
 constexpr int margin = 6;
-constexpr QSize switchSize(32, 18);
-
-void paintSwitch(QPainter *painter, const QRect &rect, bool on, const QPalette &palette)
-{
-    const QRectF track = QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5);
-    const qreal radius = track.height() / 2;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(on ? Theme::success() : palette.color(QPalette::Mid));
-    painter->drawRoundedRect(track, radius, radius);
-    const qreal knob = track.height() - 3;
-    const qreal x = on ? track.right() - 1.5 - knob : track.left() + 1.5;
-    painter->setBrush(Qt::white);
-    painter->setPen(QPen(QColor(0, 0, 0, 40), 0.5));
-    painter->drawEllipse(QRectF(x, track.top() + 1.5, knob, knob));
-    painter->restore();
-}
 
 } // namespace
 
@@ -53,7 +36,7 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     const QRect toggle = switchRect(option.rect);
     const bool enabled = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-    paintSwitch(painter, toggle, enabled, option.palette);
+    ToggleSwitch::paintSwitch(*painter, toggle, enabled, true, Theme::success(), option.palette);
 
     QRect textRect = option.rect.adjusted(toggle.right() + 1 - option.rect.left() + spacing,
                                           verticalPadding, -margin, -verticalPadding);
@@ -99,8 +82,9 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
 QRect ActivityRowDelegate::switchRect(const QRect &rowRect)
 {
-    return QRect(QPoint(rowRect.left() + margin, rowRect.center().y() - switchSize.height() / 2),
-                 switchSize);
+    return QRect(QPoint(rowRect.left() + margin,
+                        rowRect.center().y() - ToggleSwitch::switchSize.height() / 2),
+                 ToggleSwitch::switchSize);
 }
 
 bool ActivityRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

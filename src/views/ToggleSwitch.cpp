@@ -1,11 +1,10 @@
 #include "views/ToggleSwitch.h"
 
-#include <QPainter>
-#include <QPainterPath>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
+#include "views/components/Theme.h"
 
-ToggleSwitch::ToggleSwitch(QWidget *parent) : QAbstractButton(parent), m_onColor(52, 199, 89)
+#include <QPainter>
+
+ToggleSwitch::ToggleSwitch(QWidget *parent) : QAbstractButton(parent), m_onColor(Theme::success())
 {
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -21,30 +20,40 @@ void ToggleSwitch::setOnColor(const QColor &color)
 
 QSize ToggleSwitch::sizeHint() const
 {
-    return {32, 18};
+    return switchSize;
 }
 
-void ToggleSwitch::paintEvent(QPaintEvent *)
+void ToggleSwitch::paintSwitch(QPainter &painter, const QRectF &rect, bool on, bool enabled,
+                               const QColor &onColor, const QPalette &palette)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    const QRectF track = rect.adjusted(1.5, 1.5, -1.5, -1.5);
     const qreal radius = track.height() / 2;
-    QColor trackColor = isChecked() ? m_onColor : palette().color(QPalette::Mid);
-    if (!isEnabled()) {
+    QColor trackColor = on ? onColor : palette.color(QPalette::Mid);
+    if (!enabled) {
         trackColor.setAlphaF(0.4);
     }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(trackColor);
     painter.drawRoundedRect(track, radius, radius);
 
     const qreal knobSize = track.height() - 3;
-    const qreal knobX = isChecked() ? track.right() - 1.5 - knobSize : track.left() + 1.5;
+    const qreal knobX = on ? track.right() - 1.5 - knobSize : track.left() + 1.5;
     painter.setBrush(Qt::white);
     painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
     painter.drawEllipse(QRectF(knobX, track.top() + 1.5, knobSize, knobSize));
+    painter.restore();
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintSwitch(painter, rect(), isChecked(), isEnabled(), m_onColor, palette());
 
     if (hasFocus()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal radius = (height() - 3) / 2.0;
         QPen ring(palette().color(QPalette::Highlight), 1.5);
         painter.setPen(ring);
         painter.setBrush(Qt::NoBrush);
