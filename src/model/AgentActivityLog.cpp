@@ -20,8 +20,6 @@ namespace {
 
 const QString fileName = QStringLiteral("activity.json");
 
-constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 bool isDayKey(const QString &text)
 {
     return text.size() == 10 && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
@@ -124,7 +122,7 @@ void AgentActivityLog::save()
         m_lastSaveError = QStringLiteral("an unreadable counts file could not be set aside");
         return;
     }
-    m_lastSaveError = AtomicWriter::write(m_filePath, encode(m_days), ownerOnlyFile);
+    m_lastSaveError = AtomicWriter::write(m_filePath, encode(m_days), AtomicWriter::ownerOnly);
 }
 
 QByteArray AgentActivityLog::encode(const QList<DayCounts> &days)

@@ -10,6 +10,10 @@
 class AtomicWriter
 {
 public:
+    /// The mode of the files in the data folder: read and written by their owner only.
+    static constexpr QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
     /// Replaces `path` with `bytes` through QSaveFile: open, set `permissions` on the temporary
     /// file before anything is written/committed, write, flush, check for short writes
     /// (full disk), commit; cancel on any failure. Returns an empty string on success,

@@ -29,6 +29,6 @@ bool OnboardingMarker::markFinished()
     return AtomicWriter::write(m_filePath,
                                QByteArrayLiteral("Brisklet: the first-run onboarding was "
                                                  "finished.\n"),
-                               QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                               AtomicWriter::ownerOnly)
         .isEmpty();
 }

@@ -21,8 +21,6 @@ const QString stateFileName = QStringLiteral("state.json");
 // Ten thousand years of hours: far beyond any meaningful reset hour, far inside QDateTime.
 constexpr qint64 resetHourBound = 24 * 366 * 10000;
 
-constexpr QFileDevice::Permissions ownerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 } // namespace
 
 Store::Store(const QString &folder, const Clock &clock, const DayFormatter &dayFormatter,
@@ -100,7 +98,7 @@ void Store::save()
     QByteArray bytes = m_state.encode(std::move(m_saveBuffer));
     // Owner-only before the first byte of the token is written, also when an older file had
     // wider permissions.
-    m_lastSaveError = AtomicWriter::write(m_stateFilePath, bytes, ownerOnlyFile);
+    m_lastSaveError = AtomicWriter::write(m_stateFilePath, bytes, AtomicWriter::ownerOnly);
     m_saveBuffer = std::move(bytes);
 }
 
