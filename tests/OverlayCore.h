@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FakeClock.h"
+#include "SilentOutput.h"
 #include "engine/FeedbackCenter.h"
-#include "engine/SoundOutput.h"
 #include "engine/SoundPlayer.h"
 #include "engine/TriggerEngine.h"
 #include "model/DayFormatter.h"
@@ -17,12 +17,6 @@
 /// cooldown between nudges, and motion reduced so that poses are reached at once.
 struct OverlayCore
 {
-    class SilentOutput : public SoundOutput
-    {
-    public:
-        std::unique_ptr<SoundCue> createCue(const QString &) override { return nullptr; }
-    };
-
     OverlayCore()
     {
         reducedMotion.setOverride(true);

@@ -1,6 +1,6 @@
 #include "FakeClock.h"
+#include "SilentOutput.h"
 #include "app/AppDelegate.h"
-#include "engine/SoundOutput.h"
 #include "engine/TriggerEngine.h"
 #include "model/AgentActivityLog.h"
 #include "model/Store.h"
@@ -10,16 +10,6 @@
 
 // What the delegate counts for the statistics window: an agent's start is a turn, a raised
 // nudge a nudge, a validation an answer; the popover's test alert is no agent turn.
-
-namespace {
-
-class SilentOutput : public SoundOutput
-{
-public:
-    std::unique_ptr<SoundCue> createCue(const QString &) override { return nullptr; }
-};
-
-} // namespace
 
 class AgentActivityWiringTest : public QObject
 {

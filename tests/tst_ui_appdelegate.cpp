@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "LoopbackClient.h"
+#include "SilentOutput.h"
 #include "app/AppDelegate.h"
 #include "app/LaunchAtLogin.h"
 #include "app/OverlayController.h"
@@ -7,7 +8,6 @@
 #include "app/SettingsWindowController.h"
 #include "app/StatusItemController.h"
 #include "engine/FeedbackCenter.h"
-#include "engine/SoundOutput.h"
 #include "engine/TriggerEngine.h"
 #include "model/Store.h"
 #include "views/GeneralSettingsView.h"
@@ -29,12 +29,6 @@
 // hand-over of agent events to the engine, and the termination sequence.
 
 namespace {
-
-class SilentOutput : public SoundOutput
-{
-public:
-    std::unique_ptr<SoundCue> createCue(const QString &) override { return nullptr; }
-};
 
 quint16 freePort()
 {

@@ -1,8 +1,8 @@
 #include "FakeClock.h"
+#include "SilentOutput.h"
 #include "app/AppDelegate.h"
 #include "app/OnboardingWindowController.h"
 #include "app/StatusItemController.h"
-#include "engine/SoundOutput.h"
 #include "model/OnboardingMarker.h"
 #include "views/OnboardingView.h"
 
@@ -15,12 +15,6 @@
 // button has been pressed once; quitting from inside the flow leaves it for the next launch.
 
 namespace {
-
-class SilentOutput : public SoundOutput
-{
-public:
-    std::unique_ptr<SoundCue> createCue(const QString &) override { return nullptr; }
-};
 
 struct Launch
 {

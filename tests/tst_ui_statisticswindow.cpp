@@ -1,7 +1,7 @@
 #include "FakeClock.h"
+#include "SilentOutput.h"
 #include "app/AppDelegate.h"
 #include "app/StatisticsWindowController.h"
-#include "engine/SoundOutput.h"
 #include "engine/TriggerEngine.h"
 #include "model/Store.h"
 #include "views/StatisticsView.h"
@@ -12,16 +12,6 @@
 
 // The statistics window as the delegate builds it: the view on the application's store and
 // agent counts, redrawn while open and left alone while closed.
-
-namespace {
-
-class SilentOutput : public SoundOutput
-{
-public:
-    std::unique_ptr<SoundCue> createCue(const QString &) override { return nullptr; }
-};
-
-} // namespace
 
 class StatisticsWindowTest : public QObject
 {

@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "SilentOutput.h"
 #include "app/AgentReconnectOffer.h"
 #include "app/AppDelegate.h"
 #include "app/ApplicationMode.h"
@@ -6,7 +7,6 @@
 #include "app/SettingsWindowController.h"
 #include "app/StatisticsWindowController.h"
 #include "app/StatusItemController.h"
-#include "engine/SoundOutput.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -19,12 +19,6 @@
 // hidden "Reconnect agents".
 
 namespace {
-
-class SilentOutput : public SoundOutput
-{
-public:
-    std::unique_ptr<SoundCue> createCue(const QString &) override { return nullptr; }
-};
 
 QAction *menuAction(QMenu &menu, const QString &text)
 {
