@@ -254,7 +254,7 @@ void ActivitiesEditor::buildDetail()
     m_validation = new QLabel(m_detail);
     m_validation->setFont(Theme::font(Theme::TextStyle::caption));
     m_validation->setWordWrap(true);
-    SettingsGroup::setTextColor(m_validation, SettingsGroup::warningColor());
+    SettingsGroup::setTextColor(m_validation, Theme::warning());
     layout->addWidget(m_validation);
 }
 

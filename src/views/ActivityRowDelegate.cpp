@@ -1,6 +1,5 @@
 #include "views/ActivityRowDelegate.h"
 
-#include "views/SettingsGroup.h"
 #include "views/ToggleSwitch.h"
 #include "views/components/Icons.h"
 #include "views/components/Theme.h"
@@ -46,7 +45,7 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         const QRect iconRect(textRect.right() - iconSize, textRect.center().y() - iconSize / 2,
                              iconSize, iconSize);
         painter->drawPixmap(iconRect, Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"),
-                                                    iconSize, SettingsGroup::warningColor(), dpr));
+                                                    iconSize, Theme::warning(), dpr));
         textRect.setRight(iconRect.left() - spacing);
     }
 

@@ -105,7 +105,7 @@ void AgentStatusRow::refresh()
             SettingsGroup::setTextColor(label, Theme::success());
             break;
         case Tone::warning:
-            SettingsGroup::setTextColor(label, SettingsGroup::warningColor());
+            SettingsGroup::setTextColor(label, Theme::warning());
             break;
         }
     }

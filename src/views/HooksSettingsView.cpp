@@ -3,6 +3,7 @@
 #include "engine/TriggerEngine.h"
 #include "model/Store.h"
 #include "views/SettingsGroup.h"
+#include "views/components/Theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -66,7 +67,7 @@ HooksSettingsView::HooksSettingsView(Store &store, TriggerEngine &engine,
     m_serverProblemLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_serverProblemLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     problemName->setBuddy(m_serverProblemLabel);
-    SettingsGroup::setTextColor(m_serverProblemLabel, SettingsGroup::warningColor());
+    SettingsGroup::setTextColor(m_serverProblemLabel, Theme::warning());
     problemLayout->addWidget(problemName);
     problemLayout->addWidget(m_serverProblemLabel, 1);
     m_serverProblemRow = diagnostics->addRow(problem);

@@ -30,8 +30,6 @@ constexpr int heroIconSize = 48;
 constexpr int statusIconSize = 14;
 constexpr int primaryButtonWidth = 180;
 
-const QColor warningOrange(255, 149, 0);
-
 /// The step transition: a spring of response 0.4 s, damping fraction 0.85.
 const Spring &stepSpring()
 {
@@ -78,7 +76,7 @@ QWidget *statusLine(bool positive, const QString &content, QWidget *parent)
     auto *icon = new QLabel(line);
     icon->setPixmap(Icons::pixmap(positive ? QStringLiteral("checkmark.circle.fill")
                                            : QStringLiteral("exclamationmark.triangle.fill"),
-                                  statusIconSize, positive ? Theme::success() : warningOrange,
+                                  statusIconSize, positive ? Theme::success() : Theme::warning(),
                                   line->devicePixelRatioF()));
     icon->setAccessibleName(positive ? OnboardingView::tr("Done") : OnboardingView::tr("Warning"));
     row->addWidget(icon, 0, Qt::AlignTop);

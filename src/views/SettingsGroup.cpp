@@ -99,12 +99,6 @@ void SettingsGroup::setTextColor(QLabel *label, const QColor &color)
     label->setPalette(palette);
 }
 
-QColor SettingsGroup::warningColor()
-{
-    // The system orange, readable on light and dark backgrounds.
-    return QColor(255, 149, 0);
-}
-
 void SettingsGroup::makeDestructive(QPushButton *button)
 {
     QPalette palette = button->palette();

@@ -33,7 +33,6 @@ public:
     static QLabel *makeCaption(const QString &text, QWidget *parent = nullptr);
     /// Colours `label`'s text, for a warning (orange) or the dimmed secondary colour.
     static void setTextColor(QLabel *label, const QColor &color);
-    static QColor warningColor();
     /// Gives `button` the destructive role's look: its text in the system red.
     static void makeDestructive(QPushButton *button);
     /// `text` for a button's label: an ampersand is shown, not taken as a mnemonic.

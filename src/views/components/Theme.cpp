@@ -20,6 +20,11 @@ QColor Theme::success()
     return QColor(52, 199, 89);
 }
 
+QColor Theme::warning()
+{
+    return QColor(255, 149, 0);
+}
+
 QColor Theme::secondary(const QPalette &palette)
 {
     const QColor text = palette.color(QPalette::Active, QPalette::WindowText);

@@ -18,6 +18,8 @@ public:
     static QColor accent();
     /// The green of success marks; dark enough for white backgrounds, bright enough for dark ones.
     static QColor success();
+    /// The orange of warning marks and texts, readable on light and dark backgrounds.
+    static QColor warning();
     /// The dimmed foreground for secondary text and icons, opaque, from the palette's text and
     /// window colours so it reads on light and dark palettes alike.
     static QColor secondary(const QPalette &palette);
