@@ -65,6 +65,15 @@ void setSecondary(QLabel *label)
     label->setProperty("secondaryText", true);
 }
 
+/// The column every step lays its content out in, so that the steps line up as they slide.
+QVBoxLayout *stepColumn(QWidget *page)
+{
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 20);
+    column->setSpacing(16);
+    return column;
+}
+
 /// An icon and a text side by side: a check in green for what worked, a warning in orange.
 QWidget *statusLine(bool positive, const QString &content, QWidget *parent)
 {
@@ -169,9 +178,7 @@ QWidget *OnboardingView::buildWelcome()
 {
     auto *p = new QWidget;
     p->setObjectName(QStringLiteral("welcomeStep"));
-    auto *column = new QVBoxLayout(p);
-    column->setContentsMargins(0, 0, 0, 20);
-    column->setSpacing(16);
+    QVBoxLayout *column = stepColumn(p);
     m_welcomeIcon = new QLabel(p);
     m_welcomeIcon->setObjectName(QStringLiteral("welcomeIcon"));
     m_welcomeIcon->setAccessibleName(tr("Brisklet"));
@@ -194,9 +201,7 @@ QWidget *OnboardingView::buildHooks()
 {
     auto *p = new QWidget;
     p->setObjectName(QStringLiteral("hooksStep"));
-    auto *column = new QVBoxLayout(p);
-    column->setContentsMargins(0, 0, 0, 20);
-    column->setSpacing(16);
+    QVBoxLayout *column = stepColumn(p);
     column->addWidget(header(tr("Connect your agents"),
                              tr("Brisklet installs a small hook so your agent can signal when it "
                                 "starts working."),
@@ -236,9 +241,7 @@ QWidget *OnboardingView::buildActivities()
 {
     auto *p = new QWidget;
     p->setObjectName(QStringLiteral("activitiesStep"));
-    auto *column = new QVBoxLayout(p);
-    column->setContentsMargins(0, 0, 0, 20);
-    column->setSpacing(16);
+    QVBoxLayout *column = stepColumn(p);
     column->addWidget(header(tr("Choose your activities"),
                              tr("What you'll do while your agent works — edit, add or remove. "
                                 "Doesn't have to be sport."),
@@ -267,9 +270,7 @@ QWidget *OnboardingView::buildDone()
 {
     auto *p = new QWidget;
     p->setObjectName(QStringLiteral("doneStep"));
-    auto *column = new QVBoxLayout(p);
-    column->setContentsMargins(0, 0, 0, 20);
-    column->setSpacing(16);
+    QVBoxLayout *column = stepColumn(p);
     m_doneIcon = new QLabel(p);
     m_doneIcon->setObjectName(QStringLiteral("doneIcon"));
     m_doneIcon->setAccessibleName(tr("Done"));
