@@ -51,6 +51,11 @@ bool isTrue(const QVariant &value)
     return value.metaType() == QMetaType::fromType<bool>() && value.toBool();
 }
 
+bool isFalse(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<bool>() && !value.toBool();
+}
+
 QDBusMessage propertyRequest(const QString &service, const QString &path, const QString &interface,
                              const QString &name)
 {
@@ -178,10 +183,7 @@ void DoNotDisturb::readBanners()
     read << bannersNamespace << bannersKey;
     whenAnswered(
         m_sources.sessionBus.asyncCall(read), Condition::bannersOff,
-        [this](const QVariant &showBanners) {
-            set(Condition::bannersOff,
-                showBanners.metaType() == QMetaType::fromType<bool>() && !showBanners.toBool());
-        },
+        [this](const QVariant &showBanners) { set(Condition::bannersOff, isFalse(showBanners)); },
         // No portal, or one that does not know the key: ask the settings themselves.
         [this] { readBannersFromGsettings(); });
 }
@@ -271,9 +273,7 @@ void DoNotDisturb::onPortalSettingChanged(const QDBusMessage &message)
         arguments.at(1).toString() != bannersKey) {
         return;
     }
-    const QVariant showBanners = unwrapped(arguments.at(2));
-    set(Condition::bannersOff,
-        showBanners.metaType() == QMetaType::fromType<bool>() && !showBanners.toBool());
+    set(Condition::bannersOff, isFalse(unwrapped(arguments.at(2))));
 }
 
 void DoNotDisturb::onNotificationsPropertiesChanged(const QDBusMessage &message)
