@@ -10,11 +10,6 @@
 #include <QWidget>
 #include <cstdio>
 
-std::unique_ptr<SoundCue> SilentSoundOutput::createCue(const QString &)
-{
-    return nullptr;
-}
-
 GalleryFixture::GalleryFixture()
     : clock(QDateTime(QDate(2026, 12, 18), QTime(10, 30), Qt::UTC)), dayFormatter(QTimeZone::utc())
 {

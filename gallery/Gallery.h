@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FakeClock.h"
+#include "SilentOutput.h"
 #include "engine/FeedbackCenter.h"
-#include "engine/SoundOutput.h"
 #include "engine/SoundPlayer.h"
 #include "engine/TriggerEngine.h"
 #include "model/DayFormatter.h"
@@ -17,13 +17,6 @@
 
 class QWidget;
 
-/// Plays nothing: the gallery takes pictures, it makes no noise.
-class SilentSoundOutput : public SoundOutput
-{
-public:
-    std::unique_ptr<SoundCue> createCue(const QString &name) override;
-};
-
 /// A fresh application core for one scene: a state file in a temporary folder, a clock that
 /// stands still at a fixed morning, the engine and the feedback centre on them. Scenes change
 /// the state through the store and the engine, exactly as the views do.
@@ -35,7 +28,8 @@ public:
     FakeClock clock;
     DayFormatter dayFormatter;
     QTemporaryDir folder;
-    SilentSoundOutput soundOutput;
+    /// The gallery takes pictures, it makes no noise.
+    SilentOutput soundOutput;
     std::unique_ptr<Store> store;
     std::unique_ptr<TriggerEngine> engine;
     std::unique_ptr<SoundPlayer> soundPlayer;
