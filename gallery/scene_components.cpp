@@ -79,8 +79,15 @@ void buttons(GalleryContext &ctx)
     column->addWidget(caption(QStringLiteral("resting")));
     column->addWidget(pressed);
     column->addWidget(caption(QStringLiteral("pressed")));
+    auto *focused = new QPushButton(QStringLiteral("done  +10"));
+    focused->setIcon(Icons::icon(QStringLiteral("checkmark"), Qt::white));
+    GradientButtonStyle::apply(focused);
     column->addWidget(plain);
     column->addWidget(caption(QStringLiteral("without an icon")));
+    column->addWidget(focused);
+    column->addWidget(caption(QStringLiteral("with the keyboard focus")));
+    // The window's first focus, as the keyboard user meets it.
+    focused->setFocus(Qt::TabFocusReason);
     page->show();
     GalleryContext::wait(200);
     const QPointF middle = QRectF(pressed->rect()).center();

@@ -49,6 +49,8 @@ private slots:
     void ringDrawsArcFromTwelveClockwise();
     void gradientButtonPressedLook();
     void gradientButtonLayout();
+    void gradientButtonFocusRing_data();
+    void gradientButtonFocusRing();
     void glassTint();
     void bounceRespectsReducedMotion();
     void themeOnBothPalettes_data();
@@ -258,6 +260,62 @@ void TestComponents::gradientButtonLayout()
         white = image.pixelColor(x, button->height() / 2).lightness() > 240;
     }
     QVERIFY(white);
+}
+
+void TestComponents::gradientButtonFocusRing_data()
+{
+    QTest::addColumn<Qt::FocusReason>("reason");
+    QTest::addColumn<bool>("ring");
+    QTest::newRow("Tab") << Qt::TabFocusReason << true;
+    QTest::newRow("Shift+Tab") << Qt::BacktabFocusReason << true;
+    QTest::newRow("the window's first focus") << Qt::ActiveWindowFocusReason << true;
+    QTest::newRow("the popover's first focus") << Qt::PopupFocusReason << true;
+    QTest::newRow("a click") << Qt::MouseFocusReason << false;
+    QTest::newRow("the program, no key pressed yet") << Qt::OtherFocusReason << false;
+}
+
+void TestComponents::gradientButtonFocusRing()
+{
+    QFETCH(Qt::FocusReason, reason);
+    QFETCH(bool, ring);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *other = new QPushButton(QStringLiteral("other"));
+    auto *button = new QPushButton(QStringLiteral("done  +10"));
+    layout->addWidget(other);
+    layout->addWidget(button);
+    GradientButtonStyle::apply(button);
+    // A highlight no gradient pixel has.
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Highlight, QColor(0, 0, 255));
+    button->setPalette(palette);
+    window.resize(300, 120);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus(Qt::OtherFocusReason);
+
+    const auto ringShown = [button] {
+        // The ring runs along the button's edge, over the gradient's rim.
+        const QColor edge = button->grab().toImage().pixelColor(1, button->height() / 2);
+        return edge.blue() > 150 && edge.red() < 120;
+    };
+    QVERIFY(!ringShown());
+    button->setFocus(reason);
+    QVERIFY(button->hasFocus());
+    QCOMPARE(ringShown(), ring);
+    QCOMPARE(GradientButtonStyle::showsFocusRing(button), ring);
+
+    // A click on the button takes the ring away; leaving it too.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(button->hasFocus());
+    QVERIFY(!ringShown());
+    // Back by the same way: the ring as before, and gone when the focus moves on.
+    other->setFocus(Qt::TabFocusReason);
+    button->setFocus(reason);
+    QCOMPARE(ringShown(), ring);
+    other->setFocus(Qt::TabFocusReason);
+    QVERIFY(!ringShown());
 }
 
 void TestComponents::glassTint()

@@ -4,12 +4,14 @@
 #include "app/StatusItemController.h"
 #include "views/MenuContentView.h"
 #include "views/MessageRowsSource.h"
+#include "views/components/GradientButtonStyle.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -70,6 +72,7 @@ private slots:
     void menuTellsWhatWentWrongWhileItLasts();
     void menuTellsOfTheKeptFileUntilDismissed();
     void popoverTogglesAndIgnoresTheClickThatClosedIt();
+    void doneButtonShowsItsFocusRingAsThePopoverOpens();
     void settingsClosesThePopoverFirst();
 };
 
@@ -313,6 +316,20 @@ void StatusItemTest::menuTellsOfTheKeptFileUntilDismissed()
     // Dismissed in the popover: gone from the menu too.
     messages.dismissKeptFile();
     QCOMPARE(c.visibleTexts().mid(0, 3), (QStringList{"Open Brisklet", "--", "Brisklet enabled"}));
+}
+
+void StatusItemTest::doneButtonShowsItsFocusRingAsThePopoverOpens()
+{
+    TrayFixture f;
+    Controller c(f);
+    f.engine->handleAgentStart();
+    c.controller.showPopover();
+    auto *done = qobject_cast<QPushButton *>(c.controller.content()->initialFocusWidget());
+    QVERIFY(done);
+    // Enter acts on it at once, so the keyboard user must see it.
+    QTRY_COMPARE(QApplication::focusWidget(), done);
+    QVERIFY(GradientButtonStyle::showsFocusRing(done));
+    c.controller.closePopover();
 }
 
 void StatusItemTest::popoverTogglesAndIgnoresTheClickThatClosedIt()

@@ -4,6 +4,7 @@
 #include "views/components/Theme.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -13,6 +14,24 @@ namespace {
 
 constexpr qreal cornerRadius = 10;
 constexpr int iconTextSpacing = 6;
+
+bool comesFromKeyboard(Qt::FocusReason reason, const QWidget &window)
+{
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    // The focus a window or popover gives as it opens: the next Enter or Space acts on it.
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        return true;
+    case Qt::MouseFocusReason:
+        return false;
+    default:
+        // Given by the program: a ring once the user has moved the focus with the keyboard.
+        return window.testAttribute(Qt::WA_KeyboardFocusChange);
+    }
+}
 
 } // namespace
 
@@ -36,6 +55,11 @@ GradientButtonStyle::Look GradientButtonPainter::look() const
             1 - (1 - GradientButtonStyle::pressedScale) * m_press};
 }
 
+bool GradientButtonPainter::showsFocusRing() const
+{
+    return m_focusFromKeyboard && m_button->hasFocus();
+}
+
 void GradientButtonPainter::pressTo(double target)
 {
     m_animation.stop();
@@ -50,9 +74,28 @@ void GradientButtonPainter::pressTo(double target)
 
 bool GradientButtonPainter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_button && event->type() == QEvent::Paint) {
+    if (watched != m_button) {
+        return QObject::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::Paint:
         paint();
         return true;
+    case QEvent::FocusIn:
+        m_focusFromKeyboard =
+            comesFromKeyboard(static_cast<QFocusEvent *>(event)->reason(), *m_button->window());
+        m_button->update();
+        break;
+    case QEvent::FocusOut:
+        m_focusFromKeyboard = false;
+        m_button->update();
+        break;
+    case QEvent::MouseButtonPress:
+        // The pointer user knows where they clicked.
+        m_focusFromKeyboard = false;
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -71,9 +114,8 @@ void GradientButtonPainter::paint()
 
     const QPainterPath shape = ContinuousCorners::path(bounds.adjusted(1, 1, -1, -1), cornerRadius);
     painter.fillPath(shape, Theme::accentGradient(bounds));
-    if (m_button->hasFocus() && m_button->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        // The keyboard user must see which control Space and Enter act on; a click or the
-        // focus a window gives when it opens shows no ring, as with the platform's buttons.
+    if (showsFocusRing()) {
+        // The keyboard user must see which control Space and Enter act on.
         QPen focus(m_button->palette().color(QPalette::Highlight), 2);
         painter.setPen(focus);
         painter.drawPath(ContinuousCorners::path(bounds.adjusted(1, 1, -1, -1), cornerRadius));

@@ -19,6 +19,9 @@ public:
     /// 0 at rest, 1 fully pressed.
     double pressAmount() const { return m_press; }
     GradientButtonStyle::Look look() const;
+    /// Whether the focus ring shows: the button has the focus, and it came from the keyboard
+    /// or with the window (where Enter or Space act on it right away), not from a click.
+    bool showsFocusRing() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -29,5 +32,6 @@ private:
 
     QPushButton *m_button;
     double m_press = 0;
+    bool m_focusFromKeyboard = false;
     QVariantAnimation m_animation;
 };

@@ -32,3 +32,13 @@ GradientButtonStyle::Look GradientButtonStyle::look(const QPushButton *button)
     }
     return {};
 }
+
+bool GradientButtonStyle::showsFocusRing(const QPushButton *button)
+{
+    if (!button) {
+        return false;
+    }
+    auto *painter =
+        button->findChild<GradientButtonPainter *>(QString(), Qt::FindDirectChildrenOnly);
+    return painter && painter->showsFocusRing();
+}

@@ -18,6 +18,9 @@ public:
     };
     /// The look of a button this style was applied to (the resting look for any other).
     static Look look(const QPushButton *button);
+    /// Whether the button shows its focus ring: it has the focus, and the focus came from the
+    /// keyboard or with its window or popover opening, not from a click.
+    static bool showsFocusRing(const QPushButton *button);
 
     static constexpr double pressedOpacity = 0.85;
     static constexpr double pressedScale = 0.98;
