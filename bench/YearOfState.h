@@ -4,6 +4,14 @@
 #include "model/Store.h"
 
 #include <QDate>
+#include <QDateTime>
+
+/// The benchmarks' clock: it stands at noon on the last day of 2025.
+class FixedClock : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime(QDate(2025, 12, 31), QTime(12, 0), Qt::UTC); }
+};
 
 /// A state as a year of use leaves it: 12 activities (a quarter of them disabled, every kind,
 /// some with units), `days` archived days before the clock's day, and some progress today.

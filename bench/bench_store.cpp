@@ -18,12 +18,6 @@
 
 namespace {
 
-class FixedClock : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2025, 12, 31), QTime(12, 0), Qt::UTC); }
-};
-
 /// The median over rounds of the mean time of one call, in microseconds.
 double measure(const std::function<void()> &work, int iterations, int rounds = 7)
 {
