@@ -18,9 +18,11 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QParallelAnimationGroup>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // The first-run flow driven through its buttons: the steps in order, the hooks step's lines, the
 // acceptability rule of the activities step and what "Continue" stores, the celebration, and the
@@ -54,6 +56,21 @@ Exercise activity(const QString &name, qint64 amount, qint64 goal, bool enabled 
 {
     return Exercise{Exercise::newId(), name,        Exercise::Kind::reps, amount, goal,
                     enabled,           std::nullopt};
+}
+
+/// Puts the running step transition at 60 ms in, where both steps are on their way, and lets it go
+/// on from there: a wait of 60 ms could, on a busy machine, find it not yet moved or already over.
+bool holdEarlyInTransition(QWidget *view)
+{
+    for (auto *transition : view->findChildren<QParallelAnimationGroup *>()) {
+        if (transition->state() == QAbstractAnimation::Running) {
+            transition->pause();
+            transition->setCurrentTime(60);
+            QTimer::singleShot(0, transition, [transition] { transition->resume(); });
+            return true;
+        }
+    }
+    return false;
 }
 
 struct Fixture
@@ -249,7 +266,7 @@ void OnboardingViewTest::slidesInFromTheTrailingEdge()
     f.view->goTo(Step::hooks);
     // Both on screen while the new step comes in from the right and the old leaves leftwards.
     QVERIFY(welcome->isVisible() && hooks->isVisible());
-    QTest::qWait(60);
+    QVERIFY(holdEarlyInTransition(f.view.get()));
     QVERIFY(hooks->x() > 0);
     QVERIFY(welcome->x() < 0);
     QTRY_VERIFY(!welcome->isVisible());
@@ -258,7 +275,7 @@ void OnboardingViewTest::slidesInFromTheTrailingEdge()
 
     // Going back swaps the edges.
     f.view->goTo(Step::welcome);
-    QTest::qWait(60);
+    QVERIFY(holdEarlyInTransition(f.view.get()));
     QVERIFY(welcome->x() < 0);
     QVERIFY(hooks->x() > 0);
     QTRY_VERIFY(!hooks->isVisible());
