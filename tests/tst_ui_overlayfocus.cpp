@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <memory>
 
 #ifdef Q_OS_LINUX
@@ -118,6 +119,39 @@ quint64 activeWindow()
     return hash < 0 ? 0 : line.mid(hash + 1).trimmed().toULongLong(nullptr, 16);
 }
 
+/// Where the X server has a window's top-left corner on the screen; a null point when unknown.
+QPoint serverPosition(const QWidget *window)
+{
+    const QString shell =
+        Desktop::run("xdotool", {"getwindowgeometry", "--shell", QString::number(window->winId())});
+    QPoint at;
+    for (const QString &line : shell.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("X="))) {
+            at.setX(line.mid(2).toInt());
+        } else if (line.startsWith(QLatin1String("Y="))) {
+            at.setY(line.mid(2).toInt());
+        }
+    }
+    return at;
+}
+
+/// Waits until a click at the centre of `button` reaches it: the shape the card is cut to, which
+/// grows with its entrance, covers that point (a click beside it goes to the window below), and
+/// the window manager has left the card where Qt believes it is. Neither takes a fixed time on a
+/// busy machine.
+bool waitUntilClickable(const QWidget *button)
+{
+    const QWidget *card = button->window();
+    return QTest::qWaitFor(
+        [&] {
+            const QPoint centre = button->mapTo(card, button->rect().center());
+            return button->isVisible() &&
+                   (card->mask().isEmpty() || card->mask().contains(centre)) &&
+                   serverPosition(card) == card->geometry().topLeft();
+        },
+        10000);
+}
+
 /// The application's side: the card on a real store and engine, with real timers.
 struct Core : OverlayCore
 {
@@ -185,8 +219,7 @@ void OverlayFocusTest::clickingTheCardLeavesTheOtherWindowActive()
     }
 
     QWidget *done = controller.view()->doneButton();
-    QTRY_VERIFY(done->isVisible());
-    QTest::qWait(500); // the window manager has placed the card
+    QVERIFY(waitUntilClickable(done));
     const QPoint target = done->mapToGlobal(done->rect().center());
     Desktop::run("xdotool", {"mousemove", "--sync", QString::number(target.x()),
                              QString::number(target.y()), "click", "1"});
@@ -206,13 +239,14 @@ void OverlayFocusTest::clickingTheCardLeavesTheOtherWindowActive()
     // gives them back to the other window when an item is chosen.
     engine.handleAgentStart();
     QTRY_VERIFY(controller.panel()->isVisible());
-    QTest::qWait(300);
     QToolButton *snooze = controller.view()->snoozeButton();
+    QVERIFY(waitUntilClickable(snooze));
     QMenu *menu = snooze->menu();
     // The open menu runs an event loop of its own: the item is clicked from inside it.
     QTimer chooser;
     connect(&chooser, &QTimer::timeout, menu, [&] {
-        if (!menu->isVisible()) {
+        // Shown is not yet on screen: a click before the server maps the menu goes beneath it.
+        if (!menu->isVisible() || !menu->windowHandle() || !menu->windowHandle()->isExposed()) {
             return;
         }
         chooser.stop();
