@@ -1,12 +1,15 @@
 #include "FileBytes.h"
 #include "LoopbackClient.h"
+#include "model/AppState.h"
+#include "model/DayFormatter.h"
+#include "model/Store.h"
+#include "model/SystemClock.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -97,8 +100,28 @@ void verifyProgramRuns(const QString &prefix)
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    // A first run picks its port from the same few hundred as every other copy the suite starts
+    // at the same time, and one that finds its port taken does not listen at all: the state is
+    // written beforehand, on a port nobody holds.
+    const QString stateFile = home.filePath(QStringLiteral(".local/share/Brisklet/state.json"));
+    QVERIFY(QDir().mkpath(QFileInfo(stateFile).path()));
+    const SystemClock clock;
+    AppState state = Store::defaultState(clock, DayFormatter(QTimeZone(QByteArrayLiteral("UTC"))));
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        state.settings.serverPort = probe.serverPort();
+    }
+    {
+        QFile file(stateFile);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(state.encode()) > 0);
+    }
+    const auto port = quint16(state.settings.serverPort);
+    const QByteArray token = state.settings.serverToken.toUtf8();
 
     QProcess app;
     app.setProgram(program);
@@ -107,19 +130,11 @@ void verifyProgramRuns(const QString &prefix)
     app.start();
     QVERIFY(app.waitForStarted());
 
-    const QString stateFile = home.filePath(QStringLiteral(".local/share/Brisklet/state.json"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(stateFile), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!readBytes(stateFile).isEmpty(), 30000);
-    const QJsonObject settings =
-        QJsonDocument::fromJson(readBytes(stateFile)).object().value("settings").toObject();
-    const auto port = quint16(settings.value("serverPort").toInt());
-    QVERIFY(port != 0);
     QTRY_VERIFY_WITH_TIMEOUT(loopback::exchange(port, loopback::healthRequest) ==
                                  loopback::answerBytes("200 OK", "ok"),
                              30000);
 
     // A nudge plays the first cue: the module comes from the prefix, beside the program.
-    const QByteArray token = settings.value("serverToken").toString().toUtf8();
     QVERIFY(loopback::exchange(port, loopback::eventRequest("start", token))
                 .startsWith("HTTP/1.1 200 OK"));
     const QByteArray module =
