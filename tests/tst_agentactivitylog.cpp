@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "FileBytes.h"
 #include "model/AgentActivityLog.h"
 #include "model/Store.h"
 
@@ -24,20 +25,10 @@ struct Fixture
     QString folder() const { return root.filePath(QStringLiteral("Brisklet")); }
     QString countsPath() const { return folder() + QStringLiteral("/activity.json"); }
 
-    void writeCounts(const QByteArray &bytes) const
-    {
-        QDir().mkpath(folder());
-        QFile file(countsPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    void writeCounts(const QByteArray &bytes) const { QVERIFY(writeBytes(countsPath(), bytes)); }
     QList<AgentActivityLog::DayCounts> readCounts() const
     {
-        QFile file(countsPath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        return AgentActivityLog::decode(file.readAll())
+        return AgentActivityLog::decode(readBytes(countsPath()))
             .value_or(QList<AgentActivityLog::DayCounts>{});
     }
 };

@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "FileBytes.h"
 #include "FileMode.h"
 #include "FullDisk.h"
 #include "model/Store.h"
@@ -43,13 +44,7 @@ struct Fixture
     QString folder() const { return root.filePath(QStringLiteral("data/Brisklet")); }
     QString statePath() const { return folder() + QStringLiteral("/state.json"); }
 
-    void writeState(const QByteArray &bytes) const
-    {
-        QDir().mkpath(folder());
-        QFile file(statePath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    void writeState(const QByteArray &bytes) const { QVERIFY(writeBytes(statePath(), bytes)); }
     void writeState(const AppState &state) const { writeState(state.encode()); }
 
     /// A state from yesterday (2025-03-04) with the given activities and amounts.
@@ -69,11 +64,7 @@ struct Fixture
 
     AppState onDisk() const
     {
-        QFile file(statePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        return AppState::decode(file.readAll()).value_or(AppState{});
+        return AppState::decode(readBytes(statePath())).value_or(AppState{});
     }
 };
 
