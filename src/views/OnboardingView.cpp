@@ -503,10 +503,8 @@ bool OnboardingView::isAcceptable(const QList<Exercise> &exercises)
     if (exercises.isEmpty()) {
         return false;
     }
-    return std::all_of(exercises.begin(), exercises.end(), [](const Exercise &exercise) {
-        return !exercise.name.trimmed().isEmpty() && exercise.amountPerAlert >= 1 &&
-               exercise.amountPerAlert <= exercise.dailyGoal;
-    });
+    return std::all_of(exercises.begin(), exercises.end(),
+                       [](const Exercise &exercise) { return !exercise.validationError(); });
 }
 
 void OnboardingView::setWorkingExercises(const QList<Exercise> &exercises)
