@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <array>
 
@@ -15,16 +16,16 @@ enum class SnoozeOption
 inline constexpr std::array<SnoozeOption, 3> allSnoozeOptions{
     SnoozeOption::thirtyMinutes, SnoozeOption::oneHour, SnoozeOption::untilTomorrow};
 
-/// The menu item's text of an option.
+/// The menu item's text of an option, translated.
 inline QString snoozeOptionTitle(SnoozeOption option)
 {
     switch (option) {
     case SnoozeOption::thirtyMinutes:
-        return QStringLiteral("30 minutes");
+        return QCoreApplication::translate("SnoozeOption", "30 minutes");
     case SnoozeOption::oneHour:
-        return QStringLiteral("1 hour");
+        return QCoreApplication::translate("SnoozeOption", "1 hour");
     case SnoozeOption::untilTomorrow:
-        return QStringLiteral("Until tomorrow");
+        return QCoreApplication::translate("SnoozeOption", "Until tomorrow");
     }
     return {};
 }

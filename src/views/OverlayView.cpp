@@ -38,19 +38,6 @@ constexpr QPoint shadowOffset{0, 8};
 // too faint to see.
 constexpr int shadowReach = 32;
 
-QString snoozeTitle(SnoozeOption option)
-{
-    switch (option) {
-    case SnoozeOption::thirtyMinutes:
-        return OverlayView::tr("30 minutes");
-    case SnoozeOption::oneHour:
-        return OverlayView::tr("1 hour");
-    case SnoozeOption::untilTomorrow:
-        return OverlayView::tr("Until tomorrow");
-    }
-    return {};
-}
-
 /// One pass of a running-sum box blur over rows (or columns) of an alpha plane; outside is 0.
 void boxBlur(std::vector<int> &alpha, int width, int height, int radius, bool horizontal)
 {
@@ -280,7 +267,8 @@ void OverlayView::buildCard()
     auto *menu = new QMenu(m_snoozeButton);
     menu->setObjectName(QStringLiteral("OverlaySnoozeMenu"));
     for (SnoozeOption option : allSnoozeOptions) {
-        menu->addAction(snoozeTitle(option), this, [this, option] { m_engine.snooze(option); });
+        menu->addAction(snoozeOptionTitle(option), this,
+                        [this, option] { m_engine.snooze(option); });
     }
     m_snoozeButton->setMenu(menu);
     header->addWidget(m_snoozeButton, 0, Qt::AlignVCenter);
