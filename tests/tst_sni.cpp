@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -254,6 +255,13 @@ void SniTest::initTestCase()
     AppState state = Store::defaultState(clock, formatter);
     state.settings.cooldownMinutes = 0;
     state.progress.completed.insert(state.exercises.first().id, 3);
+    // Its server on a port nobody holds, off the few hundred a first launch elsewhere in the
+    // suite draws from at the same time.
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        state.settings.serverPort = probe.serverPort();
+    }
     QFile file(folder + QStringLiteral("/state.json"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(state.encode());
