@@ -45,6 +45,7 @@ struct Desktop
     QProcess windowManager;
     QString display;
     QString missing;
+    QString failure;
 
     bool start()
     {
@@ -58,21 +59,35 @@ struct Desktop
         // clients, so parallel tests never collide.
         endsWithTheTest(xvfb);
         endsWithTheTest(windowManager);
-        xvfb.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1280x800x24")});
-        QByteArray number;
-        while (!number.contains('\n') && xvfb.waitForReadyRead(10000)) {
-            number += xvfb.readAllStandardOutput();
+        // A display that the server announced but that then turns clients away (seen on a busy
+        // machine running many servers at once) is given up for a new server.
+        for (int attempt = 0; attempt < 3 && display.isEmpty(); ++attempt) {
+            if (xvfb.state() != QProcess::NotRunning) {
+                xvfb.kill();
+                xvfb.waitForFinished(5000);
+            }
+            xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1280x800x24")});
+            QByteArray number;
+            while (!number.contains('\n') && xvfb.waitForReadyRead(10000)) {
+                number += xvfb.readAllStandardOutput();
+            }
+            number = number.trimmed();
+            if (number.isEmpty()) {
+                missing = QStringLiteral("a running Xvfb");
+                return false;
+            }
+            qputenv("DISPLAY", ":" + number);
+            if (run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("_NET")) {
+                display = QStringLiteral(":") + QString::fromLatin1(number);
+            }
         }
-        number = number.trimmed();
-        if (number.isEmpty()) {
-            missing = QStringLiteral("a running Xvfb");
+        if (display.isEmpty()) {
+            failure = QStringLiteral("no Xvfb display took clients");
             return false;
         }
-        display = QStringLiteral(":") + QString::fromLatin1(number);
-        qputenv("DISPLAY", display.toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "xcb");
         qunsetenv("WAYLAND_DISPLAY");
         windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -81,10 +96,21 @@ struct Desktop
             missing = QStringLiteral("a running openbox");
             return false;
         }
-        // openbox is ready once it has claimed the root window's supporting-WM check.
-        for (int i = 0;
-             i < 100 && !run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-             ++i) {
+        // openbox names its check window as soon as it owns the screen, but manages (and
+        // focuses) new windows only after loading its theme and taking over the windows already
+        // there, which on a busy machine takes seconds more: a window shown in between is never
+        // made active. The work area and client list are published last.
+        QElapsedTimer waited;
+        waited.start();
+        const auto published = [] {
+            const QString root = run("xprop", {"-root", "_NET_CLIENT_LIST", "_NET_WORKAREA"});
+            return root.contains("_NET_CLIENT_LIST(") && root.contains("_NET_WORKAREA(");
+        };
+        while (!published()) {
+            if (windowManager.state() != QProcess::Running || waited.elapsed() > 60000) {
+                failure = QStringLiteral("openbox did not take over the screen");
+                return false;
+            }
             QThread::msleep(50);
         }
         return true;
@@ -171,6 +197,7 @@ private slots:
 
 void OverlayFocusTest::clickingTheCardLeavesTheOtherWindowActive()
 {
+    QVERIFY2(desktop->failure.isEmpty(), qPrintable(desktop->failure));
     if (!desktop->missing.isEmpty()) {
         QSKIP(qPrintable(desktop->missing + QStringLiteral(" is not available")));
     }
@@ -182,17 +209,32 @@ void OverlayFocusTest::clickingTheCardLeavesTheOtherWindowActive()
     auto readUntil = [&](const QString &needle) {
         QElapsedTimer timer;
         timer.start();
-        while (!output.contains(needle) && timer.elapsed() < 10000) {
+        // A deadline for a starved machine; a healthy run answers in well under a second.
+        while (!output.contains(needle) && timer.elapsed() < 30000) {
             reader.waitForReadyRead(100);
             output += QString::fromLocal8Bit(reader.readAllStandardOutput());
             QCoreApplication::processEvents();
         }
         return output.contains(needle);
     };
-    QVERIFY(readUntil(QStringLiteral("ready ")));
+    QVERIFY(readUntil(QStringLiteral("shown ")));
     const quint64 readerWindow =
-        output.section(QStringLiteral("ready "), 1).section(QLatin1Char('\n'), 0, 0).toULongLong();
-    QTRY_COMPARE(activeWindow(), readerWindow);
+        output.section(QStringLiteral("shown "), 1).section(QLatin1Char('\n'), 0, 0).toULongLong();
+    // Its own request to be activated, openbox may refuse: a window that took long to appear
+    // after its launch, as on a busy machine, counts as stealing the focus. What a pager asks
+    // for (as the user's click would), it grants.
+    const auto active = [&] {
+        return output.contains(QStringLiteral("ready ")) && activeWindow() == readerWindow;
+    };
+    QElapsedTimer activating;
+    activating.start();
+    while (!active() && activating.elapsed() < 30000) {
+        Desktop::run("xdotool", {"windowactivate", QString::number(readerWindow)});
+        reader.waitForReadyRead(500);
+        output += QString::fromLocal8Bit(reader.readAllStandardOutput());
+    }
+    QVERIFY2(active(),
+             qPrintable(output + QStringLiteral("active: ") + QString::number(activeWindow())));
     Desktop::run("xdotool", {"type", "--delay", "20", "ab"});
     QVERIFY2(readUntil(QStringLiteral("text:ab\n")), qPrintable(output));
 
@@ -223,7 +265,8 @@ void OverlayFocusTest::clickingTheCardLeavesTheOtherWindowActive()
     const QPoint target = done->mapToGlobal(done->rect().center());
     Desktop::run("xdotool", {"mousemove", "--sync", QString::number(target.x()),
                              QString::number(target.y()), "click", "1"});
-    QTRY_COMPARE(engine.phase(), TriggerEngine::Phase::idle); // the click reached "done"
+    // The click reached "done".
+    QTRY_COMPARE_WITH_TIMEOUT(engine.phase(), TriggerEngine::Phase::idle, 15000);
 
     QCOMPARE(activeWindow(), readerWindow);
     QVERIFY(!QApplication::activeWindow());
@@ -232,7 +275,7 @@ void OverlayFocusTest::clickingTheCardLeavesTheOtherWindowActive()
     QVERIFY2(readUntil(QStringLiteral("text:abcd\n")), qPrintable(output));
 
     // And the card goes: 0.9 s of confetti, then the fade.
-    QTRY_VERIFY_WITH_TIMEOUT(!controller.panel()->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.panel()->isVisible(), 15000);
     QCOMPARE(activeWindow(), readerWindow);
 
     // The snooze menu: it holds the pointer and keys while it is open, as every menu does, and
@@ -249,16 +292,18 @@ void OverlayFocusTest::clickingTheCardLeavesTheOtherWindowActive()
         if (!menu->isVisible() || !menu->windowHandle() || !menu->windowHandle()->isExposed()) {
             return;
         }
-        chooser.stop();
+        // Not stopped: a menu takes a release only after the pointer has entered and moved on
+        // it, which a starved menu may not have seen yet; the next round clicks again.
         const QPoint item = menu->mapToGlobal(menu->actionGeometry(menu->actions().at(0)).center());
         Desktop::run("xdotool", {"mousemove", "--sync", QString::number(item.x()),
                                  QString::number(item.y()), "click", "1"});
     });
-    chooser.start(200);
+    chooser.start(500);
     const QPoint button = snooze->mapToGlobal(snooze->rect().center());
     Desktop::run("xdotool", {"mousemove", "--sync", QString::number(button.x()),
                              QString::number(button.y()), "click", "1"});
-    QTRY_COMPARE(engine.phase(), TriggerEngine::Phase::snoozed);
+    QTRY_COMPARE_WITH_TIMEOUT(engine.phase(), TriggerEngine::Phase::snoozed, 20000);
+    chooser.stop();
     QTRY_VERIFY(!controller.panel()->isVisible());
     QCOMPARE(activeWindow(), readerWindow);
     Desktop::run("xdotool", {"type", "--delay", "20", "ef"});
@@ -269,6 +314,7 @@ void OverlayFocusTest::clickingTheCardLeavesTheOtherWindowActive()
 
 void OverlayFocusTest::aCompositorIsNoticedAtTheNextShow()
 {
+    QVERIFY2(desktop->failure.isEmpty(), qPrintable(desktop->failure));
     if (!desktop->missing.isEmpty()) {
         QSKIP(qPrintable(desktop->missing + QStringLiteral(" is not available")));
     }
@@ -310,7 +356,7 @@ int main(int argc, char *argv[])
     int status = 0;
     {
         // Without a display the test skips with the reason; the application needs one to exist.
-        if (!theDesktop.missing.isEmpty()) {
+        if (!theDesktop.missing.isEmpty() || !theDesktop.failure.isEmpty()) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
         QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 // A window of another program that reads the keyboard: a line edit that reports, on standard
-// output, its window id once it is the active window ("ready <id>") and its text after every
-// change ("text:<text>"). The overlay's focus test types into it.
+// output, its window id once shown ("shown <id>") and again once it is the active window
+// ("ready <id>"), and its text after every change ("text:<text>"). The overlay's focus test types
+// into it.
 
 #include <QApplication>
 #include <QLineEdit>
@@ -19,6 +20,8 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
     });
     edit.show();
+    std::printf("shown %llu\n", static_cast<unsigned long long>(edit.winId()));
+    std::fflush(stdout);
     edit.activateWindow();
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &edit, [&] {
