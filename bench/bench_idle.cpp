@@ -13,7 +13,7 @@
 //
 // Usage: bench_idle [window-seconds]   (30 by default)
 
-#include "LoopbackClient.h"
+#include "BenchProcess.h"
 #include "PrivateDisplay.h"
 #include "model/Store.h"
 #include "model/SystemClock.h"
@@ -35,6 +35,13 @@
 #include <vector>
 
 namespace {
+
+using bench::freePort;
+using bench::median;
+using bench::procField;
+using bench::Program;
+using bench::readProc;
+using bench::verdict;
 
 constexpr int launchRuns = 5;
 constexpr int settleMs = 5000;
@@ -59,26 +66,10 @@ struct ThreadCounts
     }
 };
 
-QByteArray readProc(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-qint64 fieldKiB(const QByteArray &text, const QByteArray &name)
-{
-    for (const QByteArray &line : text.split('\n')) {
-        if (line.startsWith(name + ':')) {
-            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return 0;
-}
-
 Memory memoryOf(qint64 pid)
 {
     const QByteArray rollup = readProc(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    return {fieldKiB(rollup, "Rss") / 1024.0, fieldKiB(rollup, "Pss") / 1024.0};
+    return {procField(rollup, "Rss") / 1024.0, procField(rollup, "Pss") / 1024.0};
 }
 
 ThreadCounts threadsOf(qint64 pid)
@@ -89,16 +80,9 @@ ThreadCounts threadsOf(qint64 pid)
         const QByteArray status = readProc(taskDir + QLatin1Char('/') + tid + "/status");
         const QString name =
             QString::fromUtf8(readProc(taskDir + QLatin1Char('/') + tid + "/comm")).trimmed();
-        counts.threads.insert(tid, {name, fieldKiB(status, "voluntary_ctxt_switches")});
+        counts.threads.insert(tid, {name, procField(status, "voluntary_ctxt_switches")});
     }
     return counts;
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 /// A home of its own for one program, and for Brisklet a state file on a known free port.
@@ -144,66 +128,6 @@ struct Home
     }
 };
 
-/// One running program; ended (SIGTERM, then SIGKILL) when dropped.
-class Program
-{
-public:
-    Program(const QString &path, const QStringList &arguments, const QProcessEnvironment &env)
-    {
-        m_process.setProgram(path);
-        m_process.setArguments(arguments);
-        m_process.setProcessEnvironment(env);
-        m_process.setStandardInputFile(QProcess::nullDevice());
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-    }
-    ~Program()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_process.processId()), SIGTERM);
-            if (!m_process.waitForFinished(10000)) {
-                m_process.kill();
-                m_process.waitForFinished(10000);
-            }
-        }
-    }
-
-    /// Starts the program and waits until `port` answers the health request; the milliseconds
-    /// from exec until then, or none.
-    std::optional<double> startAndWaitListening(quint16 port)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        m_process.start();
-        if (!m_process.waitForStarted(10000)) {
-            return std::nullopt;
-        }
-        const QByteArray expected = loopback::answerBytes("200 OK", "ok");
-        while (timer.elapsed() < 30000) {
-            if (loopback::exchange(port, loopback::healthRequest, std::chrono::seconds(5)) ==
-                expected) {
-                return timer.nsecsElapsed() / 1e6;
-            }
-            if (m_process.state() != QProcess::Running) {
-                return std::nullopt;
-            }
-            QThread::usleep(500);
-        }
-        return std::nullopt;
-    }
-
-    qint64 pid() const { return m_process.processId(); }
-
-private:
-    QProcess m_process;
-};
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 struct Figures
 {
     Memory memory;
@@ -211,11 +135,6 @@ struct Figures
     ThreadCounts before;
     ThreadCounts after;
 };
-
-const char *verdict(bool met)
-{
-    return met ? "goal met" : "goal missed";
-}
 
 void printThreads(const char *label, const Figures &figures, double seconds)
 {

@@ -13,8 +13,8 @@
 //
 // Usage: bench_popover [window-seconds]   (30 by default)
 
+#include "BenchProcess.h"
 #include "FakeClock.h"
-#include "LoopbackClient.h"
 #include "PrivateDisplay.h"
 #include "app/MenuPopover.h"
 #include "app/StatusItemController.h"
@@ -48,22 +48,18 @@
 
 namespace {
 
+using bench::freePort;
+using bench::median;
+using bench::procField;
+using bench::Program;
+using bench::readProc;
+using bench::verdict;
+
 class SilentOutput : public SoundOutput
 {
 public:
     std::unique_ptr<SoundCue> createCue(const QString &) override { return nullptr; }
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-const char *verdict(bool met)
-{
-    return met ? "goal met" : "goal missed";
-}
 
 /// Watches for the popover's paint.
 class PaintWatch : public QObject
@@ -135,25 +131,9 @@ int measurePaint(int argc, char *argv[])
     return 0;
 }
 
-QByteArray readProc(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-qint64 field(const QByteArray &text, const QByteArray &name)
-{
-    for (const QByteArray &line : text.split('\n')) {
-        if (line.startsWith(name + ':')) {
-            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return 0;
-}
-
 double rssMiB(qint64 pid)
 {
-    return field(readProc(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)), "Rss") / 1024.0;
+    return procField(readProc(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)), "Rss") / 1024.0;
 }
 
 /// Voluntary context switches per thread id.
@@ -162,8 +142,8 @@ QMap<QString, qint64> wakeups(qint64 pid)
     QMap<QString, qint64> counts;
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
     for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        counts.insert(tid, field(readProc(tasks + QLatin1Char('/') + tid + "/status"),
-                                 "voluntary_ctxt_switches"));
+        counts.insert(tid, procField(readProc(tasks + QLatin1Char('/') + tid + "/status"),
+                                     "voluntary_ctxt_switches"));
     }
     return counts;
 }
@@ -187,60 +167,6 @@ double cpuSeconds(qint64 pid)
     return (fields.value(11).toLongLong() + fields.value(12).toLongLong()) /
            double(sysconf(_SC_CLK_TCK));
 }
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-class Program
-{
-public:
-    Program(const QString &path, const QStringList &arguments, const QProcessEnvironment &env)
-    {
-        m_process.setProgram(path);
-        m_process.setArguments(arguments);
-        m_process.setProcessEnvironment(env);
-        m_process.setStandardInputFile(QProcess::nullDevice());
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-    }
-    ~Program()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_process.processId()), SIGTERM);
-            if (!m_process.waitForFinished(10000)) {
-                m_process.kill();
-                m_process.waitForFinished(10000);
-            }
-        }
-    }
-    bool startAndWaitListening(quint16 port)
-    {
-        m_process.start();
-        if (!m_process.waitForStarted(10000)) {
-            return false;
-        }
-        const QByteArray expected = loopback::answerBytes("200 OK", "ok");
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 30000 && m_process.state() == QProcess::Running) {
-            if (loopback::exchange(port, loopback::healthRequest, std::chrono::seconds(5)) ==
-                expected) {
-                return true;
-            }
-            QThread::msleep(5);
-        }
-        return false;
-    }
-    qint64 pid() const { return m_process.processId(); }
-    QProcess &process() { return m_process; }
-
-private:
-    QProcess m_process;
-};
 
 QProcessEnvironment environmentIn(const QTemporaryDir &home, const QString &display)
 {
