@@ -114,7 +114,7 @@ void StatusItemController::buildMenu()
     // Built once and kept: the StatusNotifierItem exports it over D-Bus, and a menu rebuilt or
     // filled on demand renumbers its items under the host. State changes update the actions.
     // Queued: the popover is a popup of its own and opens once the menu has gone.
-    m_openAction = m_menu.addAction(tr("Open Brisklet"), this, [this] {
+    m_menu.addAction(tr("Open Brisklet"), this, [this] {
         QMetaObject::invokeMethod(
             this, [this] { showPopover(); }, Qt::QueuedConnection);
     });
@@ -128,7 +128,7 @@ void StatusItemController::buildMenu()
     m_doneAction = m_menu.addAction(QString(), this, [this] { m_engine.validate(); });
     m_snoozeMenu = m_menu.addMenu(tr("Snooze"));
     for (SnoozeOption option : allSnoozeOptions) {
-        m_snoozeMenu->addAction(tr(snoozeOptionTitle(option).toUtf8().constData()), this,
+        m_snoozeMenu->addAction(snoozeOptionTitle(option), this,
                                 [this, option] { m_engine.snooze(option); });
     }
     m_wakeUpAction = m_menu.addAction(tr("Wake up"), this, [this] { m_engine.wakeUp(); });

@@ -134,7 +134,6 @@ private:
     int m_iconUpdates = 0;
     std::optional<qint64> m_lastClosedAt;
 
-    QAction *m_openAction = nullptr;
     QAction *m_pendingInfoAction = nullptr;
     QAction *m_doneAction = nullptr;
     QMenu *m_snoozeMenu = nullptr;

@@ -43,11 +43,6 @@ QLabel *iconLabel(QWidget *parent)
     return label;
 }
 
-QColor orange()
-{
-    return QColor(255, 149, 0);
-}
-
 } // namespace
 
 MenuContentView::MenuContentView(Store &store, TriggerEngine &engine, FeedbackCenter &feedback,
@@ -133,12 +128,13 @@ void MenuContentView::buildHeader(QBoxLayout *layout)
     QFont badgeFont = Theme::font(TextStyle::caption);
     badgeFont.setBold(true);
     m_streakIcon = iconLabel(m_streakBadge);
-    m_streakIcon->setPixmap(symbolFor(QStringLiteral("flame.fill"), badgeFont, orange(), *this));
+    m_streakIcon->setPixmap(
+        symbolFor(QStringLiteral("flame.fill"), badgeFont, Theme::warning(), *this));
     badge->addWidget(m_streakIcon);
     m_streakNumber = new QLabel(m_streakBadge);
     m_streakNumber->setFont(badgeFont);
     QPalette badgePalette = m_streakNumber->palette();
-    badgePalette.setColor(QPalette::WindowText, orange());
+    badgePalette.setColor(QPalette::WindowText, Theme::warning());
     m_streakNumber->setPalette(badgePalette);
     badge->addWidget(m_streakNumber);
     const int badgeHeight = QFontMetrics(badgeFont).height() + 4;
@@ -242,7 +238,7 @@ void MenuContentView::buildMiddle(QBoxLayout *layout)
     m_snooze->setFont(small);
     auto *snoozeMenu = new QMenu(m_snooze);
     for (SnoozeOption option : allSnoozeOptions) {
-        snoozeMenu->addAction(tr(snoozeOptionTitle(option).toUtf8().constData()), this,
+        snoozeMenu->addAction(snoozeOptionTitle(option), this,
                               [this, option] { m_engine.snooze(option); });
     }
     m_snooze->setMenu(snoozeMenu);
