@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -43,6 +44,7 @@ struct Desktop
 {
     QProcess xvfb;
     QProcess windowManager;
+    QTemporaryDir windowManagerHome;
     QString display;
     QString missing;
     QString failure;
@@ -91,27 +93,48 @@ struct Desktop
         qputenv("QT_QPA_PLATFORM", "xcb");
         qunsetenv("WAYLAND_DISPLAY");
         windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        windowManager.start(QStringLiteral("openbox"), {});
-        if (!windowManager.waitForStarted(10000)) {
-            missing = QStringLiteral("a running openbox");
-            return false;
-        }
+        // A home of its own: copies of openbox in parallel tests do not share caches and logs.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), windowManagerHome.path());
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), windowManagerHome.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), windowManagerHome.path());
+        windowManager.setProcessEnvironment(environment);
         // openbox names its check window as soon as it owns the screen, but manages (and
         // focuses) new windows only after loading its theme and taking over the windows already
         // there, which on a busy machine takes seconds more: a window shown in between is never
-        // made active. The work area and client list are published last.
-        QElapsedTimer waited;
-        waited.start();
+        // made active. The work area and client list are published last. A copy that has not
+        // even begun after a while (seen on a starved machine) is replaced.
         const auto published = [] {
             const QString root = run("xprop", {"-root", "_NET_CLIENT_LIST", "_NET_WORKAREA"});
             return root.contains("_NET_CLIENT_LIST(") && root.contains("_NET_WORKAREA(");
         };
-        while (!published()) {
-            if (windowManager.state() != QProcess::Running || waited.elapsed() > 60000) {
-                failure = QStringLiteral("openbox did not take over the screen");
+        QElapsedTimer waited;
+        waited.start();
+        for (int attempt = 0; attempt < 3 && !published(); ++attempt) {
+            if (windowManager.state() != QProcess::NotRunning) {
+                windowManager.kill();
+                windowManager.waitForFinished(5000);
+            }
+            windowManager.start(QStringLiteral("openbox"), {});
+            if (!windowManager.waitForStarted(10000)) {
+                missing = QStringLiteral("a running openbox");
                 return false;
             }
-            QThread::msleep(50);
+            QElapsedTimer thisCopy;
+            thisCopy.start();
+            while (windowManager.state() == QProcess::Running && thisCopy.elapsed() < 20000 &&
+                   !published()) {
+                QThread::msleep(50);
+            }
+        }
+        if (!published()) {
+            failure =
+                QStringLiteral("openbox did not take over the screen (%1 after %2 ms): %3")
+                    .arg(windowManager.state() == QProcess::Running ? QStringLiteral("running")
+                                                                    : QStringLiteral("ended"))
+                    .arg(waited.elapsed())
+                    .arg(run("xprop", {"-root"}).left(600));
+            return false;
         }
         return true;
     }
