@@ -3,11 +3,11 @@
 #include "FakeClock.h"
 #include "agents/HookInstaller.h"
 #include "app/ApplicationMode.h"
-#include "app/Dialogs.h"
 #include "app/SettingsWindowController.h"
 #include "engine/TriggerEngine.h"
 #include "model/DayFormatter.h"
 #include "model/Store.h"
+#include "views/Dialogs.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "app/Dialogs.h"
+#include "views/Dialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,5 +1,5 @@
 #include "FileBytes.h"
-#include "app/LaunchAtLogin.h"
+#include "model/LaunchAtLogin.h"
 #include "views/LaunchAtLoginSwitch.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "OverlayCore.h"
-#include "app/OverlayPresentation.h"
+#include "views/OverlayPresentation.h"
 #include "views/OverlayView.h"
 #include "views/components/ConfettiView.h"
 #include "views/components/ProgressRing.h"

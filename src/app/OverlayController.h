@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/DelayedTask.h"
-#include "app/OverlayPresentation.h"
 #include "engine/TriggerEngine.h"
+#include "views/OverlayPresentation.h"
 
 #include <QObject>
 #include <QPropertyAnimation>

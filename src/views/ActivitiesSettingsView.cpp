@@ -1,8 +1,8 @@
 #include "views/ActivitiesSettingsView.h"
 
-#include "app/Dialogs.h"
 #include "model/Store.h"
 #include "views/ActivitiesEditor.h"
+#include "views/Dialogs.h"
 #include "views/SettingsGroup.h"
 #include "views/components/Theme.h"
 

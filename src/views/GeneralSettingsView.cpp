@@ -1,8 +1,8 @@
 #include "views/GeneralSettingsView.h"
 
-#include "app/Dialogs.h"
 #include "engine/TriggerEngine.h"
 #include "model/Store.h"
+#include "views/Dialogs.h"
 #include "views/SettingsGroup.h"
 #include "views/ToggleSwitch.h"
 

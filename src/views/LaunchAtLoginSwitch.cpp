@@ -1,6 +1,6 @@
 #include "views/LaunchAtLoginSwitch.h"
 
-#include "app/LaunchAtLogin.h"
+#include "model/LaunchAtLogin.h"
 #include "views/GeneralSettingsView.h"
 
 #include <QLabel>

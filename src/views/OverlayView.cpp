@@ -1,10 +1,10 @@
 #include "views/OverlayView.h"
 
-#include "app/OverlayPresentation.h"
 #include "engine/FeedbackCenter.h"
 #include "engine/SnoozeOption.h"
 #include "engine/TriggerEngine.h"
 #include "model/Store.h"
+#include "views/OverlayPresentation.h"
 #include "views/components/AdaptiveGlassModifier.h"
 #include "views/components/ConfettiView.h"
 #include "views/components/GradientButtonStyle.h"

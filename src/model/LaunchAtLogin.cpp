@@ -1,4 +1,4 @@
-#include "app/LaunchAtLogin.h"
+#include "model/LaunchAtLogin.h"
 
 #include "model/AtomicWriter.h"
 

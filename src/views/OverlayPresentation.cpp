@@ -1,4 +1,4 @@
-#include "app/OverlayPresentation.h"
+#include "views/OverlayPresentation.h"
 
 OverlayPresentation::OverlayPresentation(QObject *parent) : QObject(parent) {}
 
