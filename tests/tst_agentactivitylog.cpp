@@ -45,6 +45,7 @@ private slots:
     void countsTodayAndWritesTheFile();
     void aNewDayStartsNewCountsUnderTheResetHour();
     void keepsAYearAtMost();
+    void resetOfActivitiesAndProgressClearsTheCounts();
     void totalsOfARangeOfDays();
     void unreadableFileIsKeptAside_data();
     void unreadableFileIsKeptAside();
@@ -104,6 +105,31 @@ void AgentActivityLogTest::aNewDayStartsNewCountsUnderTheResetHour()
     log.recordTurn();
     QCOMPARE(log.days().first().date, QStringLiteral("2025-03-01"));
     QCOMPARE(log.days().size(), 3);
+}
+
+void AgentActivityLogTest::resetOfActivitiesAndProgressClearsTheCounts()
+{
+    Fixture fixture;
+    fixture.writeCounts(AgentActivityLog::encode({Day{QStringLiteral("2025-03-01"), 7, 3, 2}}));
+    Store store(fixture.folder(), fixture.clock, fixture.formatter);
+    AgentActivityLog log(store);
+    log.recordTurn();
+    // Saving other activities is no reset.
+    store.replaceExercises({});
+    QCOMPARE(log.days().size(), 2);
+
+    QSignalSpy changes(&log, &AgentActivityLog::changed);
+    store.resetActivitiesAndProgress();
+    QVERIFY(log.days().isEmpty());
+    QCOMPARE(changes.size(), 1);
+    QVERIFY(fixture.readCounts().isEmpty());
+    QVERIFY(AgentActivityLog::decode(readBytes(fixture.countsPath())).has_value());
+    QCOMPARE(log.totals(QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31")),
+             AgentActivityLog::Totals{});
+
+    // Counting goes on from nothing.
+    log.recordNudge();
+    QCOMPARE(fixture.readCounts(), (QList<Day>{Day{QStringLiteral("2025-03-04"), 0, 1, 0}}));
 }
 
 void AgentActivityLogTest::keepsAYearAtMost()

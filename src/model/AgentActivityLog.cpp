@@ -35,6 +35,7 @@ AgentActivityLog::AgentActivityLog(const Store &store, QObject *parent)
         m_filePath = QFileInfo(statePath).dir().filePath(fileName);
     }
     load();
+    connect(&store, &Store::historyCleared, this, &AgentActivityLog::clear);
 }
 
 void AgentActivityLog::load()
@@ -73,6 +74,13 @@ void AgentActivityLog::recordNudge()
 void AgentActivityLog::recordAnswered()
 {
     count(&DayCounts::answered);
+}
+
+void AgentActivityLog::clear()
+{
+    m_days.clear();
+    save();
+    emit changed();
 }
 
 void AgentActivityLog::count(qint64 DayCounts::*field)

@@ -46,6 +46,8 @@ public:
     void recordTurn();
     void recordNudge();
     void recordAnswered();
+    /// Forgets every day. The store's reset of activities and progress does it too.
+    void clear();
 
     /// Every kept day, oldest first.
     const QList<DayCounts> &days() const { return m_days; }

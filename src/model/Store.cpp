@@ -245,6 +245,7 @@ void Store::resetActivitiesAndProgress()
         state.history = QList<DayRecord>{};
     });
     save();
+    emit historyCleared();
 }
 
 QList<Exercise> Store::defaultExercises()

@@ -102,6 +102,9 @@ public:
 
 signals:
     void stateChanged(const AppState &state);
+    /// resetActivitiesAndProgress() cleared the history: what is kept beside the state (the
+    /// agents' counts) goes with it.
+    void historyCleared();
 
 private:
     void load();
