@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/CommandLine.h"
 #include "app/PlatformChoice.h"
 #include "app/QtSoundOutput.h"
 #include "app/SingleInstance.h"
@@ -21,10 +22,52 @@ QString applicationDataFolder()
     return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("Brisklet"));
 }
 
+SingleInstance::Request instanceRequest(CommandLine::Window window)
+{
+    switch (window) {
+    case CommandLine::Window::settings:
+        return SingleInstance::Request::settings;
+    case CommandLine::Window::statistics:
+        return SingleInstance::Request::statistics;
+    case CommandLine::Window::none:
+        break;
+    }
+    return SingleInstance::Request::show;
+}
+
+void answer(AppDelegate &delegate, SingleInstance::Request request)
+{
+    switch (request) {
+    case SingleInstance::Request::show:
+        delegate.showApplication();
+        break;
+    case SingleInstance::Request::settings:
+        delegate.openSettings();
+        break;
+    case SingleInstance::Request::statistics:
+        delegate.openStatistics();
+        break;
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // First of all: --help and --version need no display, and a mistyped option must not start
+    // a copy the user did not mean to.
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index) {
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    }
+    CommandLine commandLine(QStringLiteral(BRISKLET_VERSION));
+    const CommandLine::Request request = commandLine.parse(arguments);
+    if (request.exitStatus) {
+        std::fputs(request.output.toLocal8Bit().constData(), stdout);
+        std::fputs(request.error.toLocal8Bit().constData(), stderr);
+        return *request.exitStatus;
+    }
+
     // A login over ssh or a service without a session: Qt would abort in the QApplication with
     // a page about plugins; one line saying what is missing serves the user better.
     if (!PlatformChoice::hasGraphicalSession(PlatformChoice::Environment::current())) {
@@ -36,8 +79,8 @@ int main(int argc, char *argv[])
     // Must be decided before the QApplication picks its platform plugin.
     PlatformChoice::apply();
 
-    // The application takes no options: Qt sees only the program name, so nothing on the
-    // command line changes how it runs.
+    // Qt sees only the program name: the options are ours, read above, and Qt's own (-platform,
+    // -style, ...) are not offered.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
     // The generic data location is unaffected by the name (the application-specific one would
@@ -55,7 +98,7 @@ int main(int argc, char *argv[])
 
     // Before the store exists: a second copy must not touch the state file or the port.
     SingleInstance instance(SingleInstance::defaultRuntimeFolder());
-    if (instance.acquire() == SingleInstance::Role::secondary) {
+    if (instance.acquire(instanceRequest(request.window)) == SingleInstance::Role::secondary) {
         return 0;
     }
 
@@ -64,12 +107,15 @@ int main(int argc, char *argv[])
     AppDelegate delegate({applicationDataFolder(), QDir::homePath(), clock,
                           QTimeZone::systemTimeZone(), soundOutput,
                           DoNotDisturb::Sources::desktop()});
-    QObject::connect(&instance, &SingleInstance::showRequested, &delegate,
-                     &AppDelegate::showApplication);
+    QObject::connect(&instance, &SingleInstance::requested, &delegate,
+                     [&delegate](SingleInstance::Request later) { answer(delegate, later); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
 
     delegate.applicationDidFinishLaunching();
+    if (request.window != CommandLine::Window::none) {
+        answer(delegate, instanceRequest(request.window));
+    }
     const int status = app.exec();
     // Runs only if the loop ended without aboutToQuit; the sequence itself runs once.
     delegate.applicationWillTerminate();

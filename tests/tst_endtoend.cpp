@@ -1,4 +1,5 @@
 #include "LoopbackClient.h"
+#include "PrivateDisplay.h"
 #include "agents/HookInstaller.h"
 #include "model/AppState.h"
 #include "model/DayFormatter.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,9 +81,10 @@ struct Sandbox
 class App
 {
 public:
-    explicit App(const Sandbox &sandbox)
+    explicit App(const Sandbox &sandbox, const QStringList &arguments = {})
     {
         m_process.setProgram(QStringLiteral(BRISKLET_EXECUTABLE));
+        m_process.setArguments(arguments);
         m_process.setProcessEnvironment(sandbox.environment());
         m_process.setWorkingDirectory(sandbox.home());
         m_process.setStandardInputFile(QProcess::nullDevice());
@@ -163,6 +166,21 @@ QByteArray mappedFiles(const QProcess &process)
     return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
 }
 
+/// Whether a mapped window of the application on `display` is titled exactly `title`.
+bool showsWindow(const QString &display, const QString &title)
+{
+    QProcess search;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    search.setProcessEnvironment(env);
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--name"),
+                  QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+    return search.waitForFinished(10000) && search.exitCode() == 0 &&
+           !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
 QByteArray eventLogLine(const char *event, qint64 port)
 {
     return QByteArray("Brisklet: received agent event '") + event + "' on port " +
@@ -183,6 +201,9 @@ private slots:
     void killedCopyDoesNotBlockTheNext();
     void launchRollsYesterdayOver();
     void withoutADisplayItSaysSoAndEnds();
+    void commandLineAnswersWithoutStarting_data();
+    void commandLineAnswersWithoutStarting();
+    void windowOptionsOpenTheirWindow();
     void soundLoadsWithTheFirstCue();
 };
 
@@ -401,6 +422,92 @@ void EndToEndTest::withoutADisplayItSaysSoAndEnds()
     QVERIFY2(said.startsWith("Brisklet: ") && said.contains("DISPLAY"), said);
     // It ended before touching anything of the user's.
     QVERIFY(!QFileInfo::exists(sandbox.stateFile()));
+}
+
+void EndToEndTest::commandLineAnswersWithoutStarting_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QByteArray>("error");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray("--statistics")
+                          << QByteArray();
+    QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Brisklet ")
+                             << QByteArray();
+    QTest::newRow("unknown option") << QStringList{"--settings", "--bogus"} << 2 << QByteArray()
+                                    << QByteArray("brisklet: Unknown option 'bogus'.");
+}
+
+void EndToEndTest::commandLineAnswersWithoutStarting()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, error);
+
+    // No display at all: without one a start says so and ends with 1, so a 0 or a 2 shows that
+    // the options were read before anything else.
+    Sandbox sandbox;
+    QVERIFY(sandbox.prepare());
+    App app(sandbox, arguments);
+    app.process().setStandardOutputFile({});
+    QVERIFY(app.start());
+    QVERIFY(app.process().waitForFinished(launchTimeoutMs));
+    QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.process().exitCode(), exitCode);
+    const QByteArray printed = app.process().readAllStandardOutput();
+    const QByteArray said = app.standardError();
+    QVERIFY2(output.isEmpty() ? printed.isEmpty() : printed.contains(output), printed);
+    QVERIFY2(error.isEmpty() ? said.isEmpty() : said.startsWith(error), said);
+    // Neither the state file nor the single-instance lock was touched.
+    QVERIFY(!QFileInfo::exists(sandbox.appFolder()));
+    QVERIFY(
+        QDir(sandbox.runtime()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
+}
+
+void EndToEndTest::windowOptionsOpenTheirWindow()
+{
+    QProcess xvfb;
+    const QString display = privatedisplay::start(xvfb);
+    if (display.isEmpty()) {
+        QSKIP("Xvfb is not installed");
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        QSKIP("xdotool is not installed");
+    }
+    Sandbox sandbox;
+    QVERIFY(sandbox.prepare());
+    QVERIFY(sandbox.writeState(stateOnFreePort()));
+    // Onboarding is done: a plain start would show no window at all.
+    QFile marker(sandbox.appFolder() + QStringLiteral("/onboarding-finished"));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    QProcessEnvironment env = sandbox.environment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+
+    // No copy runs yet: this one starts with the window open, and stays.
+    App first(sandbox, {QStringLiteral("--statistics")});
+    first.process().setProcessEnvironment(env);
+    QVERIFY(first.start());
+    QTRY_VERIFY_WITH_TIMEOUT(showsWindow(display, QStringLiteral("Brisklet Statistics")),
+                             launchTimeoutMs);
+    QVERIFY(!showsWindow(display, QStringLiteral("General")));
+
+    // A later start hands its option to the running copy and ends.
+    App second(sandbox, {QStringLiteral("--settings")});
+    second.process().setProcessEnvironment(env);
+    QVERIFY(second.start());
+    QVERIFY(second.process().waitForFinished(launchTimeoutMs));
+    QCOMPARE(second.process().exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(showsWindow(display, QStringLiteral("General")), launchTimeoutMs);
+    QVERIFY(first.isRunning());
+
+    first.signal(SIGTERM);
+    QVERIFY(first.process().waitForFinished(launchTimeoutMs));
+    QCOMPARE(first.process().exitCode(), 0);
+    xvfb.terminate();
+    xvfb.waitForFinished();
 }
 
 void EndToEndTest::soundLoadsWithTheFirstCue()

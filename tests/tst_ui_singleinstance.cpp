@@ -74,17 +74,23 @@ void SingleInstanceTest::secondCopyAsksTheFirstToShow()
 {
     QTemporaryDir dir;
     SingleInstance first(dir.path());
-    QSignalSpy shown(&first, &SingleInstance::showRequested);
+    QSignalSpy shown(&first, &SingleInstance::requested);
     QCOMPARE(first.acquire(), SingleInstance::Role::primary);
     QCOMPARE(first.acquire(), SingleInstance::Role::primary);
 
     SingleInstance second(dir.path());
     QCOMPARE(second.acquire(), SingleInstance::Role::secondary);
     QTRY_COMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).at(0).value<SingleInstance::Request>(), SingleInstance::Request::show);
 
-    SingleInstance third(dir.path());
-    QCOMPARE(third.acquire(), SingleInstance::Role::secondary);
-    QTRY_COMPARE(shown.size(), 2);
+    // A start that asks for a window passes that on instead.
+    for (const auto request :
+         {SingleInstance::Request::settings, SingleInstance::Request::statistics}) {
+        SingleInstance later(dir.path());
+        QCOMPARE(later.acquire(request), SingleInstance::Role::secondary);
+        QTRY_COMPARE(shown.size(), request == SingleInstance::Request::settings ? 2 : 3);
+        QCOMPARE(shown.last().at(0).value<SingleInstance::Request>(), request);
+    }
 }
 
 void SingleInstanceTest::lockIsReleasedWithTheFirst()
@@ -122,7 +128,7 @@ void SingleInstanceTest::staleLockAndSocketAreTakenOver()
     QVERIFY(leaveLockOfDeadProcess(recovered.lockFilePath()));
     QVERIFY(leaveDeadSocket(recovered.socketPath()));
 
-    QSignalSpy shown(&recovered, &SingleInstance::showRequested);
+    QSignalSpy shown(&recovered, &SingleInstance::requested);
     QCOMPARE(recovered.acquire(), SingleInstance::Role::primary);
 
     // It listens on the socket a dead copy left, and so is found by the next start.
@@ -172,7 +178,7 @@ void SingleInstanceTest::silentConnectionIsClosedAfterItsDeadline()
 {
     QTemporaryDir dir;
     SingleInstance first(dir.path(), std::chrono::milliseconds(100));
-    QSignalSpy shown(&first, &SingleInstance::showRequested);
+    QSignalSpy shown(&first, &SingleInstance::requested);
     QCOMPARE(first.acquire(), SingleInstance::Role::primary);
 
     QLocalSocket silent;

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <array>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,8 @@ Q_LOGGING_CATEGORY(lcInstance, "brisklet.instance", QtInfoMsg)
 
 const QString lockFileName = QStringLiteral("brisklet.lock");
 const QString socketFileName = QStringLiteral("brisklet.socket");
-const QByteArray showRequest = "show\n";
+/// The line a later copy writes for each request; the request's position is its value.
+const std::array<QByteArray, 3> requestLines = {"show\n", "settings\n", "statistics\n"};
 
 /// Makes `path` a folder only this user can enter. False when it exists but is not ours: another
 /// user could then swap the lock or the socket under us.
@@ -79,15 +81,15 @@ QString SingleInstance::defaultRuntimeFolder()
         .filePath(QStringLiteral("brisklet-") + QString::number(::geteuid()));
 }
 
-SingleInstance::Role SingleInstance::acquire()
+SingleInstance::Role SingleInstance::acquire(Request request)
 {
     if (!m_role) {
-        m_role = becomePrimary();
+        m_role = becomePrimary(request);
     }
     return *m_role;
 }
 
-SingleInstance::Role SingleInstance::becomePrimary()
+SingleInstance::Role SingleInstance::becomePrimary(Request request)
 {
     if (!ensurePrivateFolder(m_folder)) {
         // Without a folder of our own there is no safe place for the lock. Running twice is the
@@ -102,7 +104,7 @@ SingleInstance::Role SingleInstance::becomePrimary()
     m_lock->setStaleLockTime(0);
     bool locked = m_lock->tryLock(0);
     if (!locked && m_lock->error() == QLockFile::LockFailedError) {
-        if (askPrimaryToShow()) {
+        if (askPrimary(request)) {
             m_lock.reset();
             return Role::secondary;
         }
@@ -116,7 +118,7 @@ SingleInstance::Role SingleInstance::becomePrimary()
         locked = m_lock->removeStaleLockFile() && m_lock->tryLock(0);
         if (!locked && m_lock->error() == QLockFile::LockFailedError) {
             // Another copy, started at the same moment, took it over first.
-            askPrimaryToShow();
+            askPrimary(request);
             m_lock.reset();
             return Role::secondary;
         }
@@ -138,7 +140,7 @@ SingleInstance::Role SingleInstance::becomePrimary()
     return Role::primary;
 }
 
-bool SingleInstance::askPrimaryToShow() const
+bool SingleInstance::askPrimary(Request request) const
 {
     // The first copy takes the lock a moment before it listens: keep trying for a while.
     const QDeadlineTimer deadline(connectTimeoutMs);
@@ -146,7 +148,7 @@ bool SingleInstance::askPrimaryToShow() const
         QLocalSocket socket;
         socket.connectToServer(socketPath());
         if (socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())))) {
-            socket.write(showRequest);
+            socket.write(requestLines.at(size_t(request)));
             const bool written =
                 socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));
             socket.disconnectFromServer();
@@ -186,9 +188,13 @@ void SingleInstance::readRequests()
             if (!socket->canReadLine()) {
                 return;
             }
-            if (socket->readLine() == showRequest) {
-                qCDebug(lcInstance) << "a second copy asked this one to show itself";
-                emit showRequested();
+            const QByteArray line = socket->readLine();
+            for (size_t index = 0; index < requestLines.size(); ++index) {
+                if (line == requestLines.at(index)) {
+                    const auto request = Request(index);
+                    qCDebug(lcInstance) << "a second copy asked this one for" << request;
+                    emit requested(request);
+                }
             }
             socket->disconnectFromServer();
         };

@@ -10,8 +10,8 @@
 
 /// Keeps the application to one running copy per user. The first copy holds a lock file in the
 /// user's runtime folder and listens on a local socket beside it; a later copy finds the lock
-/// taken, asks the first one through the socket to show itself, and then leaves without touching
-/// the state file or the port.
+/// taken, asks the first one through the socket to show itself (or one of its windows), and then
+/// leaves without touching the state file or the port.
 ///
 /// A lock left behind by a copy that crashed or was killed names a process that no longer runs;
 /// it is taken over, and so is the socket file it left.
@@ -26,11 +26,21 @@ class SingleInstance : public QObject
 public:
     enum class Role
     {
-        /// This process is the one that runs; showRequested() tells of later starts.
+        /// This process is the one that runs; requested() tells of later starts.
         primary,
         /// Another copy runs; it has been asked to show itself and this process should end.
         secondary,
     };
+
+    /// What a later start asks of the running copy.
+    enum class Request
+    {
+        /// Show the application (the popover).
+        show,
+        settings,
+        statistics,
+    };
+    Q_ENUM(Request)
 
     /// How long a secondary copy tries to reach the first one before it gives up.
     static constexpr int connectTimeoutMs = 2000;
@@ -48,8 +58,9 @@ public:
                    QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    /// Decides the role once; later calls return the same answer.
-    Role acquire();
+    /// Decides the role once; later calls return the same answer. As a secondary copy, passes
+    /// `request` on to the running one.
+    Role acquire(Request request = Request::show);
 
     QString lockFilePath() const;
     QString socketPath() const;
@@ -59,12 +70,12 @@ public:
     static QString defaultRuntimeFolder();
 
 signals:
-    /// A later copy of the application was started and asked this one to show itself.
-    void showRequested();
+    /// A later copy of the application was started and asked this one for `request`.
+    void requested(SingleInstance::Request request);
 
 private:
-    Role becomePrimary();
-    bool askPrimaryToShow() const;
+    Role becomePrimary(Request request);
+    bool askPrimary(Request request) const;
     void readRequests();
 
     QString m_folder;

@@ -1,0 +1,91 @@
+#include "app/CommandLine.h"
+
+#include <QTest>
+
+// The options as the parser reads them; tst_endtoend runs them through the real program.
+
+Q_DECLARE_METATYPE(CommandLine::Window)
+
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reads_data();
+    void reads();
+    void helpNamesEveryOptionAndTheProgram();
+};
+
+void CommandLineTest::reads_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitStatus"); // -1: the program goes on
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<CommandLine::Window>("window");
+
+    using W = CommandLine::Window;
+    QTest::newRow("nothing") << QStringList{} << -1 << ""
+                             << "" << W::none;
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "Brisklet 1.2.3\n"
+                             << "" << W::none;
+    QTest::newRow("short version") << QStringList{"-v"} << 0 << "Brisklet 1.2.3\n"
+                                   << "" << W::none;
+    QTest::newRow("help wins over a window")
+        << QStringList{"--settings", "--help"} << 0 << "Usage: brisklet"
+        << "" << W::none;
+    QTest::newRow("settings") << QStringList{"--settings"} << -1 << ""
+                              << "" << W::settings;
+    QTest::newRow("statistics") << QStringList{"--statistics"} << -1 << ""
+                                << "" << W::statistics;
+    QTest::newRow("unknown") << QStringList{"--bogus"} << 2 << ""
+                             << "brisklet: Unknown option 'bogus'.\nTry 'brisklet --help'"
+                             << W::none;
+    // Not -b -o -g -u -s: one word after one dash is one option.
+    QTest::newRow("unknown single dash") << QStringList{"-bogus"} << 2 << ""
+                                         << "Unknown option 'bogus'." << W::none;
+    QTest::newRow("unknown beside a known one") << QStringList{"--settings", "--setings"} << 2 << ""
+                                                << "Unknown option 'setings'." << W::none;
+    QTest::newRow("value to an option without one")
+        << QStringList{"--settings=general"} << 2 << ""
+        << "Unexpected value after '--settings'." << W::none;
+    QTest::newRow("argument") << QStringList{"settings"} << 2 << ""
+                              << "Unexpected argument 'settings'." << W::none;
+    QTest::newRow("two windows") << QStringList{"--settings", "--statistics"} << 2 << ""
+                                 << "cannot be used together" << W::none;
+}
+
+void CommandLineTest::reads()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitStatus);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    QFETCH(CommandLine::Window, window);
+
+    CommandLine commandLine(QStringLiteral("1.2.3"));
+    arguments.prepend(QStringLiteral("/usr/local/bin/brisklet"));
+    const CommandLine::Request request = commandLine.parse(arguments);
+    QCOMPARE(request.exitStatus.value_or(-1), exitStatus);
+    QVERIFY2(output.isEmpty() ? request.output.isEmpty() : request.output.startsWith(output),
+             qPrintable(request.output));
+    QVERIFY2(error.isEmpty() ? request.error.isEmpty() : request.error.contains(error),
+             qPrintable(request.error));
+    QCOMPARE(request.window, window);
+}
+
+void CommandLineTest::helpNamesEveryOptionAndTheProgram()
+{
+    CommandLine commandLine(QStringLiteral("1.2.3"));
+    const QString help =
+        commandLine.parse({QStringLiteral("./brisklet"), QStringLiteral("--help")}).output;
+    for (const char *option : {"--help", "--version", "--settings", "--statistics"}) {
+        QVERIFY2(help.contains(QLatin1String(option)), option);
+    }
+    QVERIFY(!help.contains(QLatin1String("<executable_name>")));
+    // Qt's own options are not read, so they are not offered either.
+    QVERIFY(!help.contains(QLatin1String("--help-all")));
+}
+
+QTEST_GUILESS_MAIN(CommandLineTest)
+#include "tst_ui_commandline.moc"
