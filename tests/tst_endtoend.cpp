@@ -490,8 +490,8 @@ void EndToEndTest::windowOptionsOpenTheirWindow()
     App first(sandbox, {QStringLiteral("--statistics")});
     first.process().setProcessEnvironment(env);
     QVERIFY(first.start());
-    QTRY_VERIFY_WITH_TIMEOUT(showsWindow(display, QStringLiteral("Brisklet Statistics")),
-                             launchTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(showsWindow(display, QStringLiteral("Brisklet Statistics")),
+                              first.standardError().constData(), launchTimeoutMs);
     QVERIFY(!showsWindow(display, QStringLiteral("General")));
 
     // A later start hands its option to the running copy and ends.
@@ -500,7 +500,8 @@ void EndToEndTest::windowOptionsOpenTheirWindow()
     QVERIFY(second.start());
     QVERIFY(second.process().waitForFinished(launchTimeoutMs));
     QCOMPARE(second.process().exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(showsWindow(display, QStringLiteral("General")), launchTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(showsWindow(display, QStringLiteral("General")),
+                              first.standardError().constData(), launchTimeoutMs);
     QVERIFY(first.isRunning());
 
     first.signal(SIGTERM);
