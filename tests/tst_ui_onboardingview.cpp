@@ -157,6 +157,8 @@ private slots:
     void installWithClaudeCodeConnectsIt();
     void continueNeedsAnAcceptableList();
     void continueReplacesTheStoredList();
+    void workingCopyStartsFromTheStoredList_data();
+    void workingCopyStartsFromTheStoredList();
     void theDoneStepCelebrates_data();
     void theDoneStepCelebrates();
     void quitOnTheFirstThreeStepsOnly();
@@ -357,10 +359,6 @@ void OnboardingViewTest::continueReplacesTheStoredList()
     Fixture f;
     const QList<Exercise> before = f.store.state().exercises;
     f.view->goTo(Step::activities);
-    // The working copy starts as one fresh default activity, not the stored one.
-    QCOMPARE(f.view->workingExercises().size(), 1);
-    QCOMPARE(f.view->workingExercises().first().name, QStringLiteral("Push-ups"));
-    QVERIFY(f.view->workingExercises().first().id != before.first().id);
 
     const QList<Exercise> chosen{activity(QStringLiteral("Water"), 1, 8),
                                  activity(QStringLiteral("Squats"), 15, 45, false)};
@@ -372,6 +370,56 @@ void OnboardingViewTest::continueReplacesTheStoredList()
     QFile file(f.store.stateFilePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(AppState::decode(file.readAll())->exercises, chosen);
+}
+
+void OnboardingViewTest::workingCopyStartsFromTheStoredList_data()
+{
+    QTest::addColumn<QList<Exercise>>("stored");
+    QTest::addColumn<bool>("keepDefault");
+    // The first launch: the store's own default activity, whose id today's progress is kept under.
+    QTest::newRow("untouched default") << QList<Exercise>{} << true;
+    // The flow shown again over a state in use.
+    QTest::newRow("the user's activities")
+        << QList<Exercise>{activity(QStringLiteral("Water"), 1, 8),
+                           activity(QStringLiteral("Squats"), 15, 45, false)}
+        << false;
+    QTest::newRow("none") << QList<Exercise>{} << false;
+}
+
+void OnboardingViewTest::workingCopyStartsFromTheStoredList()
+{
+    QFETCH(QList<Exercise>, stored);
+    QFETCH(bool, keepDefault);
+    Fixture f;
+    if (!keepDefault) {
+        f.store.replaceExercises(stored);
+    }
+    stored = f.store.state().exercises;
+    // A nudge answered while the flow is on its first steps.
+    if (!stored.isEmpty()) {
+        f.store.recordCompletion(stored.first());
+    }
+    const AppState before = f.store.state();
+
+    f.click("getStartedButton");
+    f.click("hooksContinueButton");
+    QCOMPARE(f.view->step(), Step::activities);
+    if (stored.isEmpty()) {
+        QCOMPARE(f.view->workingExercises().size(), 1);
+        QCOMPARE(f.view->workingExercises().first().name, QStringLiteral("Push-ups"));
+    } else {
+        QCOMPARE(f.view->workingExercises(), stored);
+    }
+    QCOMPARE(f.view->activitiesEditor()->exercises(), f.view->workingExercises());
+
+    f.click("activitiesContinueButton");
+    QCOMPARE(f.view->step(), Step::done);
+    if (!stored.isEmpty()) {
+        QCOMPARE(f.store.state().exercises, stored);
+        QCOMPARE(f.store.state().progress, before.progress);
+        QCOMPARE(f.store.state().progress.completed.value(stored.first().id),
+                 stored.first().amountPerAlert);
+    }
 }
 
 void OnboardingViewTest::theDoneStepCelebrates_data()

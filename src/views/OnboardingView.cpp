@@ -100,8 +100,8 @@ OnboardingView::OnboardingView(Store &store, const HookInstaller &installer,
                                FeedbackCenter &feedback, const ReducedMotion &reducedMotion,
                                Callbacks callbacks, QWidget *parent)
     : QWidget(parent), m_store(store), m_installer(installer), m_feedback(feedback),
-      m_reducedMotion(reducedMotion),
-      m_callbacks(std::move(callbacks)), m_working{Store::defaultExercises().first()}
+      m_reducedMotion(reducedMotion), m_callbacks(std::move(callbacks)),
+      m_working(startingActivities(store.state().exercises))
 {
     setObjectName(QStringLiteral("onboardingView"));
     if (!m_callbacks.onQuit) {
@@ -250,6 +250,7 @@ QWidget *OnboardingView::buildActivities()
     m_editor->setObjectName(QStringLiteral("activitiesEditor"));
     connect(m_editor, &ActivitiesEditor::exercisesChanged, this,
             [this](const QList<Exercise> &exercises) {
+                m_workingChosen = true;
                 m_working = exercises;
                 refreshAcceptability();
             });
@@ -305,6 +306,13 @@ void OnboardingView::goTo(Step target)
     m_indicator->setCurrent(static_cast<int>(target));
     if (target == Step::hooks) {
         refreshAgents();
+    }
+    if (target == Step::activities && !m_workingChosen) {
+        // The list as it is now: the flow may come over a state in use (its marker lost), and
+        // a nudge answered meanwhile is today's progress under the stored ids.
+        m_working = startingActivities(m_store.state().exercises);
+        m_editor->setExercises(m_working);
+        refreshAcceptability();
     }
 
     if (m_transition) {
@@ -507,8 +515,14 @@ bool OnboardingView::isAcceptable(const QList<Exercise> &exercises)
                        [](const Exercise &exercise) { return !exercise.validationError(); });
 }
 
+QList<Exercise> OnboardingView::startingActivities(const QList<Exercise> &stored)
+{
+    return stored.isEmpty() ? QList<Exercise>{Store::defaultExercises().first()} : stored;
+}
+
 void OnboardingView::setWorkingExercises(const QList<Exercise> &exercises)
 {
+    m_workingChosen = true;
     m_working = exercises;
     m_editor->setExercises(exercises);
     refreshAcceptability();

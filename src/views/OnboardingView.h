@@ -22,7 +22,7 @@ class StepIndicator;
 class Store;
 
 /// The first-run flow in four steps: a welcome, connecting the agents, choosing the activities
-/// (on a working copy that replaces the stored list only on "Continue"), and "You're all set"
+/// (on a working copy of the stored list that replaces it only on "Continue"), and "You're all set"
 /// with confetti and the "Hero" cue. It moves only forward; its final button calls onFinish.
 /// It records nothing of having been finished: that is the delegate's business.
 class OnboardingView : public QWidget
@@ -67,6 +67,9 @@ public:
     /// The list may be saved: not empty, and every activity (enabled or not) with a name that is
     /// not blank, at least 1 per alert and no more per alert than its daily goal.
     static bool isAcceptable(const QList<Exercise> &exercises);
+    /// The working copy the activities step starts from: the stored list with its ids, so that
+    /// "Continue" keeps today's progress on it; one default activity when nothing is stored.
+    static QList<Exercise> startingActivities(const QList<Exercise> &stored);
     /// The status lines an install result gives: (positive, text), in order.
     static QList<std::pair<bool, QString>> hookResultLines(const HookInstaller::Result &result,
                                                            bool claudeDetected, bool codexDetected);
@@ -105,6 +108,8 @@ private:
     qint64 m_doneConfetti = 0;
     bool m_greeted = false;
     QList<Exercise> m_working;
+    /// The working copy was edited (or set from outside): it no longer follows the store.
+    bool m_workingChosen = false;
 
     QWidget *m_stepArea = nullptr;
     QList<QWidget *> m_pages;
