@@ -38,7 +38,7 @@ void capturePopover(GalleryContext &ctx, ReducedMotion &reducedMotion, const QSt
     MenuPopover popover(content, [content] { return content->initialFocusWidget(); });
     QObject::connect(content, &MenuContentView::contentSizeChanged, &popover,
                      [&popover] { popover.fitContent(); });
-    popover.open(QPoint(400, 120));
+    popover.open([](QSize) { return QPoint(400, 120); });
     ctx.capture(&popover, name, 900);
     popover.close();
 }

@@ -1,6 +1,7 @@
 #include "FullDisk.h"
 #include "TrayFixture.h"
 #include "app/MenuPopover.h"
+#include "app/PopoverPlacement.h"
 #include "app/StatusItemController.h"
 #include "views/MenuContentView.h"
 #include "views/MessageRowsSource.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -74,6 +76,8 @@ private slots:
     void popoverTogglesAndIgnoresTheClickThatClosedIt();
     void doneButtonShowsItsFocusRingAsThePopoverOpens();
     void settingsClosesThePopoverFirst();
+    void popoverIsPlacedAgainWhenItsSizeChanges_data();
+    void popoverIsPlacedAgainWhenItsSizeChanges();
 };
 
 void StatusItemTest::iconFollowsTheEngineAndTheStore()
@@ -397,6 +401,56 @@ void StatusItemTest::settingsClosesThePopoverFirst()
     QVERIFY(settings);
     QTest::mouseClick(settings, Qt::LeftButton);
     QCOMPARE(shownWhenCalled, std::optional<bool>(false));
+}
+
+void StatusItemTest::popoverIsPlacedAgainWhenItsSizeChanges_data()
+{
+    QTest::addColumn<bool>("bottomPanel");
+    QTest::newRow("panel at the bottom: grows upwards") << true;
+    QTest::newRow("panel at the top: grows downwards") << false;
+}
+
+void StatusItemTest::popoverIsPlacedAgainWhenItsSizeChanges()
+{
+    QFETCH(bool, bottomPanel);
+    TrayFixture f;
+    Controller c(f);
+    StatusItemController &item = c.controller;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // The icon clicked in a panel (the tray does not say where the icon is).
+    const QPoint click(area.center().x(), bottomPanel ? area.bottom() - 10 : area.top() + 10);
+    QCursor::setPos(click);
+    QCOMPARE(QCursor::pos(), click);
+    item.togglePopover();
+    QVERIFY(item.isPopoverShown());
+    const QRect before = item.popover()->geometry();
+    constexpr int m = PopoverPlacement::margin;
+    if (bottomPanel) {
+        QCOMPARE(before.bottom(), click.y() - m - 1);
+    } else {
+        QCOMPARE(before.top(), click.y() + 1 + m);
+    }
+
+    // "Test alert" while it is open: the pending card makes it taller.
+    f.engine->handleAgentStart();
+    QTRY_VERIFY(item.popover()->height() > before.height());
+    const QRect after = item.popover()->geometry();
+    if (bottomPanel) {
+        QCOMPARE(after.bottom(), before.bottom());
+    } else {
+        QCOMPARE(after.top(), before.top());
+    }
+    QCOMPARE(after.center().x(), before.center().x());
+    QVERIFY2(area.contains(after), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                  .arg(after.x())
+                                                  .arg(after.y())
+                                                  .arg(after.width())
+                                                  .arg(after.height())));
+
+    // And back when the nudge is answered.
+    f.engine->validate();
+    QTRY_COMPARE(item.popover()->height(), before.height());
+    QCOMPARE(item.popover()->geometry(), before);
 }
 
 QTEST_MAIN(StatusItemTest)

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 MenuPopover::MenuPopover(QWidget *content, std::function<QWidget *()> focusTarget)
@@ -25,10 +26,13 @@ void MenuPopover::fitContent()
     adjustSize();
 }
 
-void MenuPopover::open(QPoint topLeft)
+void MenuPopover::open(Placement place)
 {
+    m_place = std::move(place);
     fitContent();
-    move(topLeft);
+    if (m_place) {
+        move(m_place(size()));
+    }
     show();
     raise();
     activateWindow();
@@ -48,6 +52,19 @@ void MenuPopover::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void MenuPopover::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The layout resizes the window as soon as the content asks for another size; the place
+    // follows in the same turn of the event loop.
+    if (isVisible() && m_place) {
+        const QPoint topLeft = m_place(event->size());
+        if (topLeft != pos()) {
+            move(topLeft);
+        }
+    }
 }
 
 void MenuPopover::hideEvent(QHideEvent *event)

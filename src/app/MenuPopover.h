@@ -15,8 +15,13 @@ public:
     /// opens, the control that takes the keyboard.
     explicit MenuPopover(QWidget *content, std::function<QWidget *()> focusTarget = {});
 
-    /// Shows the popover with its top-left corner at `topLeft`, activated.
-    void open(QPoint topLeft);
+    /// Where the popover goes for a given size of its own.
+    using Placement = std::function<QPoint(QSize)>;
+
+    /// Shows the popover where `place` puts it, activated. Whenever its size changes while it is
+    /// open (a nudge came, a message row went), it is placed again by the same rule, so that a
+    /// popover that opened above a bottom panel grows upwards instead of past the screen's edge.
+    void open(Placement place);
 
     QWidget *content() const { return m_content; }
 
@@ -30,8 +35,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *m_content;
     std::function<QWidget *()> m_focusTarget;
+    Placement m_place;
 };

@@ -341,10 +341,12 @@ void StatusItemController::openPopover(const std::optional<QPoint> &activationPo
 {
     ensurePopover();
     m_content->refresh();
-    m_popover->fitContent();
-    const QPoint topLeft = PopoverPlacement::topLeft(
-        m_popover->size(), m_trayIcon.geometry(), activationPoint, QCursor::pos(), screenAreas());
-    m_popover->open(topLeft);
+    // What the tray and the pointer said when it opened; the screens as they are at each size.
+    const QRect icon = m_trayIcon.geometry();
+    const QPoint pointer = QCursor::pos();
+    m_popover->open([icon, activationPoint, pointer](QSize size) {
+        return PopoverPlacement::topLeft(size, icon, activationPoint, pointer, screenAreas());
+    });
 }
 
 void StatusItemController::closePopover()
