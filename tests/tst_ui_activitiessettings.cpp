@@ -72,6 +72,8 @@ private slots:
     void storeChangesReplaceUnsavedEdits();
     void editsSurviveHidingWhileTheStoreStands();
     void switchAndKeyboardEditTheList();
+    void focusSelectsNothing_data();
+    void focusSelectsNothing();
     void dragReorderTakesTheNewOrder();
 };
 
@@ -394,6 +396,47 @@ void ActivitiesSettingsTest::switchAndKeyboardEditTheList()
     QCOMPARE(tab.view->working().size(), 2);
     QCOMPARE(tab.view->working().at(0).id, b.id);
     QCOMPARE(tab.view->working().at(1).id, c.id);
+}
+
+void ActivitiesSettingsTest::focusSelectsNothing_data()
+{
+    QTest::addColumn<Qt::FocusReason>("reason");
+    QTest::newRow("Tab") << Qt::TabFocusReason;
+    QTest::newRow("Shift+Tab") << Qt::BacktabFocusReason;
+    // A page coming on screen hands the focus on.
+    QTest::newRow("page shown") << Qt::OtherFocusReason;
+}
+
+void ActivitiesSettingsTest::focusSelectsNothing()
+{
+    QFETCH(Qt::FocusReason, reason);
+    const Exercise a = activity("A"), b = activity("B"), c = activity("C");
+    Tab tab({a, b, c});
+    tab.view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(tab.view.get()));
+    QListWidget *list = tab.editor().list();
+    list->setFocus(reason);
+    QVERIFY(list->hasFocus());
+    // The list shows where the keyboard is, but nothing is chosen: no form, nothing to delete.
+    QVERIFY(!tab.editor().selectedId());
+    QVERIFY(list->selectedItems().isEmpty());
+    QVERIFY(tab.editor().detailForm()->isHidden());
+    QVERIFY(!tab.editor().deleteButton()->isEnabled());
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTest::keyClick(list, Qt::Key_Backspace);
+    QCOMPARE(tab.view->working(), (QList<Exercise>{a, b, c}));
+    QVERIFY(!tab.view->isDirty());
+
+    // The user's own choice by the keyboard selects, and only then does Delete delete.
+    QTest::keyClick(list, Qt::Key_Down);
+    QVERIFY(tab.editor().selectedId());
+    QVERIFY(tab.editor().detailForm()->isVisible());
+    const QString chosen = *tab.editor().selectedId();
+    QTest::keyClick(list, Qt::Key_Backspace);
+    QCOMPARE(tab.view->working().size(), 2);
+    QVERIFY(std::none_of(tab.view->working().cbegin(), tab.view->working().cend(),
+                         [&](const Exercise &e) { return e.id == chosen; }));
+    QVERIFY(!tab.editor().selectedId());
 }
 
 void ActivitiesSettingsTest::dragReorderTakesTheNewOrder()

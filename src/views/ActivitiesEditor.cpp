@@ -86,12 +86,17 @@ void ActivitiesEditor::buildList(int listHeight)
     m_list->setItemDelegate(new ActivityRowDelegate(m_list));
     m_list->installEventFilter(this);
 
-    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+    // The selection, not the current row: a list taking the keyboard focus makes its first row
+    // current without selecting it, and that must neither open the form nor arm Delete.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
         if (m_refreshing) {
             return;
         }
+        const QList<QListWidgetItem *> selected = m_list->selectedItems();
         m_selectedId =
-            item ? std::optional(item->data(ActivityRowDelegate::idRole).toString()) : std::nullopt;
+            selected.isEmpty()
+                ? std::nullopt
+                : std::optional(selected.first()->data(ActivityRowDelegate::idRole).toString());
         refreshDetail();
     });
     connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
