@@ -1,8 +1,9 @@
 // What one agent event costs the agent: the wall time of the installed hook command (the shell,
-// bash running the companion script, curl, and the answer of our LocalHTTPServer) against the
+// sh running the companion script, curl, and the answer of our LocalHTTPServer) against the
 // same curl request sent straight to a listener that answers nothing but the bytes of a health
 // answer. Prints medians and the ratio; the goal is a ratio of at most 1.1.
 
+#include "agents/HookEndpoint.h"
 #include "agents/HookInstaller.h"
 #include "agents/LocalHTTPServer.h"
 
@@ -139,14 +140,19 @@ int main(int argc, char **argv)
     QObject::connect(&server, &LocalHTTPServer::eventReceived, &app, [&] { ++events; });
     HealthOnlyListener baseline;
 
+    // Two data folders, each with the script and an endpoint file naming one of the listeners.
     QTemporaryDir dir;
-    HookInstaller installer(dir.path() + QStringLiteral("/home"),
-                            dir.path() + QStringLiteral("/Brisklet"));
-    installer.install(server.listeningPort(), token);
-    const QString hook =
-        installer.commandLine(QStringLiteral("start"), server.listeningPort(), token);
-    const QString hookToBaseline =
-        installer.commandLine(QStringLiteral("start"), baseline.port(), token);
+    const QString home = dir.path() + QStringLiteral("/home");
+    const QString toServer = dir.path() + QStringLiteral("/Brisklet");
+    const QString toBaseline = dir.path() + QStringLiteral("/Baseline");
+    const HookInstaller installer(home, toServer);
+    const HookInstaller baselineInstaller(home, toBaseline);
+    installer.install();
+    baselineInstaller.install();
+    HookEndpoint::write(toServer, token, server.listeningPort());
+    HookEndpoint::write(toBaseline, token, baseline.port());
+    const QString hook = installer.commandLine(QStringLiteral("start"));
+    const QString hookToBaseline = baselineInstaller.commandLine(QStringLiteral("start"));
 
     std::vector<double> hookMs;
     std::vector<double> curlMs;

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr qint64 port = 51888;
-const QString token = QStringLiteral("tok-1");
 const QStringList eventKeys{QStringLiteral("UserPromptSubmit"), QStringLiteral("Stop")};
 
 void require(bool condition, const char *what)
@@ -121,9 +119,8 @@ void checkInstalled(const QJsonObject &before, const QJsonObject &after, const Q
         const QJsonValue list = userHooks.value(key);
         const QString event =
             key == eventKeys[0] ? QStringLiteral("start") : QStringLiteral("stop");
-        QJsonObject hook{
-            {QStringLiteral("type"), QStringLiteral("command")},
-            {QStringLiteral("command"), HookInstaller::commandLine(event, port, token, script)}};
+        QJsonObject hook{{QStringLiteral("type"), QStringLiteral("command")},
+                         {QStringLiteral("command"), HookInstaller::commandLine(event, script)}};
         const QJsonObject ours{{QStringLiteral("hooks"), QJsonArray{hook}}};
         // Ours takes the place of the first earlier entry of ours, or goes last.
         QJsonArray expected;
@@ -193,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                         !input.trimmed().isEmpty() &&
                         JsonFidelity::unrepresentableValue(input).isEmpty();
 
-    const HookInstaller::Result installed = scratch.installer.install(port, token);
+    const HookInstaller::Result installed = scratch.installer.install();
     const QByteArray afterInstall = readAll(path);
     if (!usable) {
         require(afterInstall == input, "a file that cannot be carried over was written");
@@ -214,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         JsonFidelity::normalized(QJsonDocument::fromJson(afterInstall).object());
     checkInstalled(before, afterInstallObject, scratch.installer.scriptPath());
 
-    const HookInstaller::Result again = scratch.installer.install(port, token);
+    const HookInstaller::Result again = scratch.installer.install();
     require(again.errors.isEmpty() && again.claudeUpdated, "second install failed");
     require(readAll(path) == afterInstall, "installing twice differs from installing once");
 

@@ -40,8 +40,6 @@ struct SettingsScene
         return static_cast<HooksSettingsView *>(
             controller.page(SettingsWindowController::Tab::hooks));
     }
-    qint64 port() const { return fixture.store->state().settings.serverPort; }
-    QString token() const { return fixture.store->state().settings.serverToken; }
 
     GalleryFixture &fixture;
     QTemporaryDir home;
@@ -118,12 +116,13 @@ const GalleryScene scene("settings", [](GalleryContext &context) {
     captureHooks(context, scene, QStringLiteral("settings-hooks-connected"));
 
     // Codex trusts them; Claude Code dropped our entries.
-    AgentHome::trustCodex(scene.installer, scene.port(), scene.token());
+    AgentHome::trustCodex(scene.installer);
     AgentHome::strip(scene.installer.claudeSettingsPath());
     captureHooks(context, scene, QStringLiteral("settings-hooks-trusted-stripped"));
 
-    // Entries written for another port: both need a reinstall.
-    scene.installer.install(scene.port() + 1, scene.token());
+    // Entries in an earlier version's form: both need a reinstall.
+    AgentHome::writeEarlierForm(scene.installer, scene.installer.claudeSettingsPath());
+    AgentHome::writeEarlierForm(scene.installer, scene.installer.codexHooksPath());
     captureHooks(context, scene, QStringLiteral("settings-hooks-stale"));
 });
 

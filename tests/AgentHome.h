@@ -7,7 +7,8 @@
 #include <QString>
 
 /// Puts a temporary home folder into the states the Hooks tab tells apart: an agent present or
-/// absent, connected, stale (our entries name another port), stripped (the agent dropped them),
+/// absent, connected, stale (our entries in an earlier version's form), stripped (the agent
+/// dropped them),
 /// and Codex trusting our entries or not.
 namespace AgentHome {
 
@@ -24,11 +25,31 @@ inline bool strip(const QString &path)
            file.write("{\n    \"hooks\": {}\n}\n") > 0;
 }
 
+/// Replaces the agent's file with our two entries as an earlier version wrote them, with the port
+/// and the token in the command.
+inline bool writeEarlierForm(const HookInstaller &installer, const QString &path)
+{
+    QByteArray json = "{\"hooks\": {";
+    for (const char *row : {"\"UserPromptSubmit\": [@start]", ", \"Stop\": [@stop]}}"}) {
+        QByteArray entries = row;
+        for (const char *event : {"start", "stop"}) {
+            entries.replace(QByteArray("@") + event,
+                            "{\"hooks\": [{\"type\": \"command\", \"command\": \"BRISKLET_EVENT=" +
+                                QByteArray(event) +
+                                " BRISKLET_PORT=51907 BRISKLET_TOKEN=old-token \\\"" +
+                                installer.scriptPath().toUtf8() + "\\\"\"}]}");
+        }
+        json += entries;
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(json) > 0;
+}
+
 /// Records in Codex's config.toml that the user trusted each of our entries as they are now.
-inline bool trustCodex(const HookInstaller &installer, qint64 port, const QString &token)
+inline bool trustCodex(const HookInstaller &installer)
 {
     QByteArray toml;
-    for (const auto &entry : installer.status(port, token).codex.entries) {
+    for (const auto &entry : installer.status().codex.entries) {
         toml += "[hooks.state.\"" + entry.key.toUtf8() + "\"]\ntrusted_hash = \"" +
                 entry.hash.toUtf8() + "\"\n\n";
     }

@@ -534,7 +534,7 @@ void TestAgentFileStress::randomFilesKeepEveryUserValue()
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(text);
         }
-        const HookInstaller::Result installed = installer.install(51888, QStringLiteral("tok"));
+        const HookInstaller::Result installed = installer.install();
         if (!installed.errors.isEmpty()) {
             ++refused;
             QCOMPARE(readBytes(path), text);
@@ -603,7 +603,7 @@ void TestAgentFileStress::valuesTheJsonLayerCannotCarry()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(text);
     }
-    const HookInstaller::Result result = installer.install(51888, QStringLiteral("tok"));
+    const HookInstaller::Result result = installer.install();
     const QByteArray after = readBytes(installer.codexHooksPath());
     if (kind.valueChanges) {
         QCOMPARE(result.errors.size(), 1);

@@ -1,5 +1,7 @@
+#include "FileBytes.h"
 #include "LoopbackClient.h"
 #include "PrivateDisplay.h"
+#include "agents/HookEndpoint.h"
 #include "agents/HookInstaller.h"
 #include "model/AppState.h"
 #include "model/DayFormatter.h"
@@ -226,13 +228,20 @@ void EndToEndTest::firstLaunchServesAgentEvents()
 
     // The hook as an agent runs it: the installed companion script, through /bin/sh and curl.
     const HookInstaller installer(sandbox.home(), sandbox.appFolder());
-    const HookInstaller::Result installed = installer.install(port, token);
+    const HookInstaller::Result installed = installer.install();
     QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join(u'\n')));
     QVERIFY(QFileInfo(installer.scriptPath()).isExecutable());
-    QCOMPARE(runHook(installer.commandLine(QStringLiteral("start"), port, token)), 0);
+    // The token reaches the script only through the endpoint file the application wrote, which
+    // no one else may read.
+    const QFileInfo endpoint(HookEndpoint::path(sandbox.appFolder()));
+    QCOMPARE(endpoint.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(readBytes(endpoint.filePath()).contains(token.toUtf8()));
+    QVERIFY(!installer.commandLine(QStringLiteral("start")).contains(token));
+    QCOMPARE(runHook(installer.commandLine(QStringLiteral("start"))), 0);
     QTRY_VERIFY_WITH_TIMEOUT(app.standardError().contains(eventLogLine("start", port)),
                              launchTimeoutMs);
-    QCOMPARE(runHook(installer.commandLine(QStringLiteral("stop"), port, token)), 0);
+    QCOMPARE(runHook(installer.commandLine(QStringLiteral("stop"))), 0);
     QTRY_VERIFY_WITH_TIMEOUT(app.standardError().contains(eventLogLine("stop", port)),
                              launchTimeoutMs);
     // Start came before stop, as sent.

@@ -1,6 +1,7 @@
 #include "FileBytes.h"
 #include "FullDisk.h"
 #include "agents/CodexTrust.h"
+#include "agents/HookEndpoint.h"
 #include "agents/HookInstaller.h"
 #include "agents/JsonFidelity.h"
 
@@ -21,8 +22,6 @@
 namespace {
 
 const QString fixtures = QStringLiteral(BRISKLET_TEST_DATA "/hooks/");
-constexpr qint64 testPort = 51999;
-const QString testToken = QStringLiteral("tok-123");
 
 const QFile::Permissions mode600 =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
@@ -74,20 +73,37 @@ void setOld(const QString &path, const QDateTime &when)
 }
 
 /// Writes a config.toml fixture with the sandbox's hooks.json path and the fingerprints of the
-/// entries an install of testPort and testToken writes.
+/// entries an install writes.
 bool writeCodexConfig(const HookInstaller &installer, const QString &fixture)
 {
     QByteArray text = readBytes(fixtures + QStringLiteral("trust/") + fixture);
     const auto hash = [&](const QString &eventKey, const QString &event) {
-        const QJsonObject handler{
-            {QStringLiteral("type"), QStringLiteral("command")},
-            {QStringLiteral("command"), installer.commandLine(event, testPort, testToken)}};
+        const QJsonObject handler{{QStringLiteral("type"), QStringLiteral("command")},
+                                  {QStringLiteral("command"), installer.commandLine(event)}};
         return CodexTrust::handlerHash(eventKey, handler).toUtf8();
     };
     text.replace("@HOOKS@", installer.codexHooksPath().toUtf8());
     text.replace("@START_HASH@", hash(QStringLiteral("UserPromptSubmit"), QStringLiteral("start")));
     text.replace("@STOP_HASH@", hash(QStringLiteral("Stop"), QStringLiteral("stop")));
     return !text.isEmpty() && writeBytes(installer.codexConfigPath(), text);
+}
+
+/// The two entries an earlier version wrote, which carried the port and the token themselves.
+QJsonObject earlierForm(const QString &scriptPath)
+{
+    QJsonObject hooks;
+    for (const auto &[key, event] : {std::pair{"UserPromptSubmit", "start"}, {"Stop", "stop"}}) {
+        const QString command = QStringLiteral("BRISKLET_EVENT=%1 BRISKLET_PORT=51999 "
+                                               "BRISKLET_TOKEN=tok-123 \"%2\"")
+                                    .arg(QLatin1String(event), scriptPath);
+        hooks.insert(
+            QLatin1String(key),
+            QJsonArray{QJsonObject{
+                {QStringLiteral("hooks"),
+                 QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("command")},
+                                        {QStringLiteral("command"), command}}}}}});
+    }
+    return QJsonObject{{QStringLiteral("hooks"), hooks}};
 }
 
 QDateTime modified(const QString &path)
@@ -108,7 +124,7 @@ private slots:
     void missingFileIsCreatedPrivate_data();
     void missingFileIsCreatedPrivate();
     void claudeFolderThatIsAFile();
-    void installTwiceAndAfterTokenChange();
+    void installTwiceAndOverTheEarlierForm();
     void idempotentInstallLeavesFileUntouched();
     void uninstallWithoutFiles();
     void errorTextKeepsTheFolderName();
@@ -134,6 +150,8 @@ private slots:
     void commandLineQuoting();
     void commandLineRunsNothingElse_data();
     void commandLineRunsNothingElse();
+    void unsafeScriptPathIsRefused_data();
+    void unsafeScriptPathIsRefused();
     void valuesThatWouldChange_data();
     void valuesThatWouldChange();
 };
@@ -188,7 +206,7 @@ void TestHookInstaller::transforms()
     const QByteArray original = readBytes(fixtures + fixture + QStringLiteral(".json"));
     QVERIFY(writeBytes(path, original));
 
-    const HookInstaller::Result installed = box.installer.install(testPort, testToken);
+    const HookInstaller::Result installed = box.installer.install();
     const bool updated = codex ? installed.codexUpdated : installed.claudeUpdated;
     if (!written) {
         QCOMPARE(installed.errors.size(), 1);
@@ -233,7 +251,7 @@ void TestHookInstaller::neitherAgentDetected()
     Sandbox box;
     QVERIFY(!box.installer.isClaudeCodeDetected());
     QVERIFY(!box.installer.isCodexDetected());
-    const HookInstaller::Result result = box.installer.install(testPort, testToken);
+    const HookInstaller::Result result = box.installer.install();
     QCOMPARE(result, HookInstaller::Result{});
     QVERIFY(QFileInfo::exists(box.installer.scriptPath()));
     QCOMPARE(QDir(box.home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -255,7 +273,7 @@ void TestHookInstaller::missingFileIsCreatedPrivate()
     Sandbox box;
     box.detect(!codex, codex);
     const QString path = codex ? box.codexFile() : box.claudeFile();
-    const HookInstaller::Result result = box.installer.install(testPort, testToken);
+    const HookInstaller::Result result = box.installer.install();
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
     QCOMPARE(result.claudeUpdated, !codex);
     QCOMPARE(result.codexUpdated, codex);
@@ -265,7 +283,7 @@ void TestHookInstaller::missingFileIsCreatedPrivate()
                                  .value(QStringLiteral("hooks"));
     QCOMPARE(parseObject(readBytes(path)), QJsonObject({{QStringLiteral("hooks"), hooks}}));
     QCOMPARE(QFileInfo(path).permissions(), mode600);
-    const HookInstaller::Status status = box.installer.status(testPort, testToken);
+    const HookInstaller::Status status = box.installer.status();
     QCOMPARE((codex ? status.codex : status.claudeCode).connection(),
              HookInstaller::AgentStatus::Connection::connected);
 
@@ -281,7 +299,7 @@ void TestHookInstaller::claudeFolderThatIsAFile()
     // A plain file named .claude counts as detected, but no settings file can go inside it.
     QVERIFY(writeBytes(box.home + QStringLiteral("/.claude"), "x"));
     QVERIFY(box.installer.isClaudeCodeDetected());
-    const HookInstaller::Result result = box.installer.install(testPort, testToken);
+    const HookInstaller::Result result = box.installer.install();
     QCOMPARE(result.errors.size(), 1);
     QVERIFY2(result.errors.first().startsWith(QStringLiteral("Claude Code: cannot create")),
              qPrintable(result.errors.first()));
@@ -289,23 +307,30 @@ void TestHookInstaller::claudeFolderThatIsAFile()
     QCOMPARE(readBytes(box.home + QStringLiteral("/.claude")), QByteArray("x"));
 }
 
-void TestHookInstaller::installTwiceAndAfterTokenChange()
+void TestHookInstaller::installTwiceAndOverTheEarlierForm()
 {
     Sandbox box;
     box.detect(true, false);
     QVERIFY(writeBytes(box.claudeFile(), readBytes(fixtures + QStringLiteral("user_hooks.json"))));
-    QVERIFY(box.installer.install(testPort, testToken).errors.isEmpty());
+    QVERIFY(box.installer.install().errors.isEmpty());
     const QByteArray once = readBytes(box.claudeFile());
-    QVERIFY(box.installer.install(testPort, testToken).errors.isEmpty());
+    QVERIFY(box.installer.install().errors.isEmpty());
     QCOMPARE(readBytes(box.claudeFile()), once);
 
-    // New port and token: the old command lines go, nothing stale remains.
-    QVERIFY(box.installer.install(52111, QStringLiteral("new-token")).claudeUpdated);
-    const QByteArray changed = readBytes(box.claudeFile());
-    QVERIFY(!changed.contains("tok-123"));
-    QCOMPARE(changed.count("brisklet-hook.sh"), 2);
-    QVERIFY(changed.contains("BRISKLET_EVENT=start BRISKLET_PORT=52111 BRISKLET_TOKEN=new-token"));
-    QVERIFY(changed.contains("BRISKLET_EVENT=stop BRISKLET_PORT=52111 BRISKLET_TOKEN=new-token"));
+    // Entries of an earlier version, with the token and port in the command: they need a
+    // reinstall, which leaves no trace of the secret.
+    QVERIFY(writeBytes(box.claudeFile(),
+                       QJsonDocument(earlierForm(box.installer.scriptPath())).toJson()));
+    QCOMPARE(box.installer.status().claudeCode.connection(),
+             HookInstaller::AgentStatus::Connection::outdated);
+    QVERIFY(box.installer.install().claudeUpdated);
+    const QByteArray replaced = readBytes(box.claudeFile());
+    QVERIFY(!replaced.contains("tok-123"));
+    QVERIFY(!replaced.contains("51999"));
+    QVERIFY(!replaced.contains("BRISKLET_"));
+    QCOMPARE(replaced.count("brisklet-hook.sh"), 2);
+    QCOMPARE(box.installer.status().claudeCode.connection(),
+             HookInstaller::AgentStatus::Connection::connected);
 }
 
 void TestHookInstaller::idempotentInstallLeavesFileUntouched()
@@ -313,7 +338,7 @@ void TestHookInstaller::idempotentInstallLeavesFileUntouched()
     Sandbox box;
     box.detect(true, true);
     QVERIFY(writeBytes(box.claudeFile(), readBytes(fixtures + QStringLiteral("user_hooks.json"))));
-    QVERIFY(box.installer.install(testPort, testToken).errors.isEmpty());
+    QVERIFY(box.installer.install().errors.isEmpty());
 
     // Reformat both files by hand (same content, other layout) and date them back: an install
     // that would write the same entries must leave bytes and time stamps alone.
@@ -326,7 +351,7 @@ void TestHookInstaller::idempotentInstallLeavesFileUntouched()
     const QByteArray claudeBefore = readBytes(box.claudeFile());
     const QByteArray codexBefore = readBytes(box.codexFile());
 
-    const HookInstaller::Result again = box.installer.install(testPort, testToken);
+    const HookInstaller::Result again = box.installer.install();
     QVERIFY2(again.errors.isEmpty(), qPrintable(again.errors.join('\n')));
     QVERIFY(again.claudeUpdated && again.codexUpdated);
     QCOMPARE(readBytes(box.claudeFile()), claudeBefore);
@@ -334,9 +359,11 @@ void TestHookInstaller::idempotentInstallLeavesFileUntouched()
     QCOMPARE(modified(box.claudeFile()), old);
     QCOMPARE(modified(box.codexFile()), old);
 
-    // Another token is a real change.
-    QVERIFY(box.installer.install(testPort, QStringLiteral("other")).errors.isEmpty());
-    QVERIFY(modified(box.codexFile()) != old);
+    // A new token and port reach the hooks through the endpoint file alone.
+    QCOMPARE(HookEndpoint::write(box.appFolder, QStringLiteral("new-token"), 52111), QString());
+    QVERIFY(box.installer.install().errors.isEmpty());
+    QCOMPARE(readBytes(box.claudeFile()), claudeBefore);
+    QCOMPARE(modified(box.codexFile()), old);
 }
 
 void TestHookInstaller::uninstallWithoutFiles()
@@ -355,7 +382,7 @@ void TestHookInstaller::errorTextKeepsTheFolderName()
     const QString home = dir.path() + QStringLiteral("/h%3 %1");
     QVERIFY(writeBytes(home + QStringLiteral("/.claude/settings.json"), "{oops"));
     const HookInstaller installer(home, dir.path() + QStringLiteral("/app"));
-    const HookInstaller::Result result = installer.install(testPort, testToken);
+    const HookInstaller::Result result = installer.install();
     QCOMPARE(result.errors.size(), 1);
     QVERIFY2(
         result.errors.first().startsWith(QStringLiteral("Claude Code: ") + home +
@@ -367,16 +394,12 @@ void TestHookInstaller::companionScript()
 {
     // The text the agents run, written out independently of the installer's copy.
     const QByteArray expected =
-        "#!/bin/bash\n"
-        "[ -z \"$BRISKLET_EVENT\" ] && exit 0\n"
-        "PORT=\"${BRISKLET_PORT:-51888}\"\n"
-        "curl -sX POST \"http://127.0.0.1:${PORT}/event/${BRISKLET_EVENT}\" "
-        "\\\n"
-        "  -H \"X-Brisklet-Token: ${BRISKLET_TOKEN}\" \\\n"
-        "  --connect-timeout 1 --max-time 2 >/dev/null 2>&1\n"
+        "#!/bin/sh\n"
+        "case \"$1\" in start | stop) ;; *) exit 0 ;; esac\n"
+        "curl -q --noproxy '*' -K \"${0%/*}/hook-endpoint.conf\" -sX POST \\\n"
+        "  --connect-timeout 1 --max-time 2 \"http://127.0.0.1/event/$1\" >/dev/null 2>&1\n"
         "[ -t 0 ] || cat >/dev/null\n"
         "exit 0";
-    QCOMPARE(expected.size(), 274);
     QCOMPARE(HookInstaller::builtInScript(), expected);
     QCOMPARE(readBytes(QStringLiteral(":/scripts/brisklet-hook.sh")), expected);
     QCOMPARE(readBytes(QStringLiteral(BRISKLET_SOURCE_DIR "/resources/scripts/brisklet-hook.sh")),
@@ -387,7 +410,7 @@ void TestHookInstaller::companionScript()
     QVERIFY(writeBytes(box.installer.scriptPath(), "old"));
     QVERIFY(
         QFile::setPermissions(box.installer.scriptPath(), QFile::ReadOwner | QFile::WriteOwner));
-    QCOMPARE(box.installer.install(testPort, testToken), HookInstaller::Result{});
+    QCOMPARE(box.installer.install(), HookInstaller::Result{});
     QCOMPARE(readBytes(box.installer.scriptPath()), expected);
     QCOMPARE(QFileInfo(box.installer.scriptPath()).permissions(), mode755);
     QCOMPARE(box.installer.scriptPath(), box.appFolder + QStringLiteral("/brisklet-hook.sh"));
@@ -395,7 +418,7 @@ void TestHookInstaller::companionScript()
     // Right bytes but another mode: the mode is put right.
     QVERIFY(
         QFile::setPermissions(box.installer.scriptPath(), QFile::ReadOwner | QFile::WriteOwner));
-    QCOMPARE(box.installer.install(testPort, testToken), HookInstaller::Result{});
+    QCOMPARE(box.installer.install(), HookInstaller::Result{});
     QCOMPARE(QFileInfo(box.installer.scriptPath()).permissions(), mode755);
 
     // Uninstall leaves it in place.
@@ -416,7 +439,7 @@ void TestHookInstaller::companionScriptIsNeverInPlaceWithoutItsMode()
     QVERIFY(inotify_add_watch(watch, QFile::encodeName(box.appFolder).constData(),
                               IN_ATTRIB | IN_MOVED_TO | IN_CLOSE_WRITE) >= 0);
 
-    QCOMPARE(box.installer.install(testPort, testToken), HookInstaller::Result{});
+    QCOMPARE(box.installer.install(), HookInstaller::Result{});
     QCOMPARE(QFileInfo(box.installer.scriptPath()).permissions(), mode755);
 
     // The events in the order they happened: after the new script arrives under its name,
@@ -443,7 +466,7 @@ void TestHookInstaller::companionScriptFailureStillProcessesAgents()
     box.detect(false, true);
     // A file where the application folder should be: neither folder nor script can be made.
     QVERIFY(writeBytes(box.appFolder, "in the way"));
-    const HookInstaller::Result result = box.installer.install(testPort, testToken);
+    const HookInstaller::Result result = box.installer.install();
     QCOMPARE(result.errors.size(), 1);
     QVERIFY2(result.errors.first().startsWith(QStringLiteral("companion script: ")),
              qPrintable(result.errors.first()));
@@ -458,7 +481,7 @@ void TestHookInstaller::noHooksWithoutAFolderOfOurOwn()
     box.detect(true, true);
     // No data location: the script path would be relative to wherever the agent runs.
     const HookInstaller homeless(box.home, QString());
-    HookInstaller::Result result = homeless.install(testPort, testToken);
+    HookInstaller::Result result = homeless.install();
     QCOMPARE(result.errors.size(), 1);
     QVERIFY(!result.claudeUpdated && !result.codexUpdated);
     QVERIFY(!QFileInfo::exists(box.claudeFile()));
@@ -470,7 +493,7 @@ void TestHookInstaller::noHooksWithoutAFolderOfOurOwn()
     // Another user's folder: whoever owns it could put anything where the script should be.
     QVERIFY(QDir().mkpath(box.appFolder));
     QCOMPARE(::chown(QFile::encodeName(box.appFolder).constData(), 65534, 65534), 0);
-    result = box.installer.install(testPort, testToken);
+    result = box.installer.install();
     QCOMPARE(result.errors.size(), 1);
     QVERIFY2(result.errors.first().contains(QStringLiteral("belongs to another user")),
              qPrintable(result.errors.first()));
@@ -489,7 +512,7 @@ void TestHookInstaller::symlinkIsKept()
     QVERIFY(writeBytes(target, readBytes(fixtures + QStringLiteral("user_hooks.json"))));
     QVERIFY(QFile::link(target, box.claudeFile()));
 
-    QVERIFY(box.installer.install(testPort, testToken).claudeUpdated);
+    QVERIFY(box.installer.install().claudeUpdated);
     QVERIFY(QFileInfo(box.claudeFile()).isSymLink());
     QCOMPARE(QFileInfo(box.claudeFile()).symLinkTarget(), target);
     QCOMPARE(parseObject(readBytes(target)),
@@ -512,7 +535,7 @@ void TestHookInstaller::permissionsAreKept()
     QVERIFY(QFile::setPermissions(box.claudeFile(), privateMode));
     QVERIFY(QFile::setPermissions(box.codexFile(), groupMode));
 
-    const HookInstaller::Result result = box.installer.install(testPort, testToken);
+    const HookInstaller::Result result = box.installer.install();
     QVERIFY(result.claudeUpdated && result.codexUpdated);
     QVERIFY(readBytes(box.claudeFile()).contains("brisklet-hook.sh"));
     QCOMPARE(QFileInfo(box.claudeFile()).permissions(), privateMode);
@@ -531,7 +554,7 @@ void TestHookInstaller::fullDiskNeverTruncatesAFile()
     {
         const FullDisk disk(1024);
         QVERIFY(disk.active());
-        result = box.installer.install(testPort, testToken);
+        result = box.installer.install();
     }
 
     QVERIFY(!result.claudeUpdated);
@@ -565,7 +588,7 @@ void TestHookInstaller::unreadableFileIsNeverReplaced()
         }
     }
 
-    const HookInstaller::Result installed = box.installer.install(testPort, testToken);
+    const HookInstaller::Result installed = box.installer.install();
     QCOMPARE(installed.errors.size(), 2);
     QVERIFY2(installed.errors[0].startsWith(QStringLiteral("Claude Code: cannot read ")),
              qPrintable(installed.errors[0]));
@@ -600,8 +623,8 @@ void TestHookInstaller::status_data()
         << "detected" << int(Connection::disconnected) << int(Connection::disconnected);
     QTest::newRow("installed") << "installed" << int(Connection::connected)
                                << int(Connection::connected);
-    QTest::newRow("installed with another token")
-        << "other-token" << int(Connection::outdated) << int(Connection::outdated);
+    QTest::newRow("installed by an earlier version")
+        << "earlier" << int(Connection::outdated) << int(Connection::outdated);
     QTest::newRow("stale entry next to the current one")
         << "extra-stale" << int(Connection::outdated) << int(Connection::connected);
     QTest::newRow("agent dropped the Stop entry")
@@ -625,9 +648,11 @@ void TestHookInstaller::status()
         QVERIFY(QDir().mkpath(box.codexFile()));
     } else if (setup != QLatin1String("none") && setup != QLatin1String("detected")) {
         QVERIFY(writeBytes(box.claudeFile(), "{}"));
-        const QString token =
-            setup == QLatin1String("other-token") ? QStringLiteral("old") : testToken;
-        QVERIFY(box.installer.install(testPort, token).errors.isEmpty());
+        QVERIFY(box.installer.install().errors.isEmpty());
+    }
+    if (setup == QLatin1String("earlier")) {
+        const QByteArray earlier = QJsonDocument(earlierForm(box.installer.scriptPath())).toJson();
+        QVERIFY(writeBytes(box.claudeFile(), earlier) && writeBytes(box.codexFile(), earlier));
     }
     if (setup == QLatin1String("extra-stale") || setup == QLatin1String("dropped")) {
         QJsonObject top = parseObject(readBytes(box.claudeFile()));
@@ -647,7 +672,7 @@ void TestHookInstaller::status()
     }
     const QByteArray claudeBefore = readBytes(box.claudeFile());
 
-    const HookInstaller::Status status = box.installer.status(testPort, testToken);
+    const HookInstaller::Status status = box.installer.status();
     QCOMPARE(int(status.claudeCode.connection()), claude);
     QCOMPARE(int(status.codex.connection()), codex);
     QCOMPARE(status.claudeCode.error.isEmpty(), setup != QLatin1String("unreadable"));
@@ -700,12 +725,12 @@ void TestHookInstaller::codexTrust()
 
     // Whatever config.toml holds, the install itself succeeds; it only tells whether Codex
     // still waits for the user's trust.
-    const HookInstaller::Result result = box.installer.install(testPort, testToken);
+    const HookInstaller::Result result = box.installer.install();
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
     QVERIFY(result.codexUpdated);
     QCOMPARE(result.codexTrustRequired, overall != int(Trust::trusted));
 
-    const HookInstaller::Status status = box.installer.status(testPort, testToken);
+    const HookInstaller::Status status = box.installer.status();
     QCOMPARE(int(status.codex.trust), overall);
     QCOMPARE(status.claudeCode.trust, Trust::notApplicable);
     QCOMPARE(status.codex.error, QString());
@@ -728,7 +753,7 @@ void TestHookInstaller::codexKeepsPlaceAndTrust()
     using Trust = HookInstaller::AgentStatus::Trust;
     Sandbox box;
     box.detect(false, true);
-    QVERIFY(box.installer.install(testPort, testToken).codexUpdated);
+    QVERIFY(box.installer.install().codexUpdated);
     QJsonObject top = parseObject(readBytes(box.codexFile()));
     QJsonObject hooks = top.value(QStringLiteral("hooks")).toObject();
     const QJsonObject userEntry{
@@ -744,21 +769,36 @@ void TestHookInstaller::codexKeepsPlaceAndTrust()
     QVERIFY(writeBytes(box.codexFile(), QJsonDocument(top).toJson()));
     QVERIFY(writeCodexConfig(box.installer, QStringLiteral("trusted.toml")));
 
-    // A reinstall with the same port and token: still trusted, nothing for the user to do.
-    const HookInstaller::Result again = box.installer.install(testPort, testToken);
+    // A reinstall, after a new token and port too: still trusted, nothing for the user to do.
+    QCOMPARE(HookEndpoint::write(box.appFolder, QStringLiteral("new-token"), 52111), QString());
+    const HookInstaller::Result again = box.installer.install();
     QVERIFY(again.codexUpdated);
     QVERIFY(!again.codexTrustRequired);
-    QCOMPARE(box.installer.status(testPort, testToken).codex.trust, Trust::trusted);
+    QCOMPARE(box.installer.status().codex.trust, Trust::trusted);
 
-    // A new token: same place, so Codex shows the entry as changed, and the user's entry after
-    // ours stays after it.
-    const QString newToken = QStringLiteral("new-token");
-    const HookInstaller::Result changed = box.installer.install(testPort, newToken);
-    QVERIFY(changed.codexUpdated);
-    QVERIFY(changed.codexTrustRequired);
-    const HookInstaller::AgentStatus status = box.installer.status(testPort, newToken).codex;
-    QCOMPARE(status.connection(), HookInstaller::AgentStatus::Connection::connected);
+    // Our entries in the form of an earlier version, where they stand: Codex shows them as
+    // changed, they need a reinstall, and the reinstall puts the current ones in their place,
+    // the user's entries still after them.
+    QJsonObject earlier = parseObject(readBytes(box.codexFile()));
+    QJsonObject earlierHooks = earlier.value(QStringLiteral("hooks")).toObject();
+    const QJsonObject earlierEntries =
+        earlierForm(box.installer.scriptPath()).value(QStringLiteral("hooks")).toObject();
+    for (const QString &key : {QStringLiteral("UserPromptSubmit"), QStringLiteral("Stop")}) {
+        QJsonArray entries = earlierHooks.value(key).toArray();
+        entries.replace(0, earlierEntries.value(key).toArray().first());
+        earlierHooks.insert(key, entries);
+    }
+    earlier.insert(QStringLiteral("hooks"), earlierHooks);
+    QVERIFY(writeBytes(box.codexFile(), QJsonDocument(earlier).toJson()));
+    HookInstaller::AgentStatus status = box.installer.status().codex;
+    QCOMPARE(status.connection(), HookInstaller::AgentStatus::Connection::outdated);
     QCOMPARE(status.trust, Trust::trustedForOlderCommand);
+    const HookInstaller::Result replaced = box.installer.install();
+    QVERIFY(replaced.codexUpdated);
+    QVERIFY(!replaced.codexTrustRequired);
+    status = box.installer.status().codex;
+    QCOMPARE(status.connection(), HookInstaller::AgentStatus::Connection::connected);
+    QCOMPARE(status.trust, Trust::trusted);
     QCOMPARE(status.entries.size(), 2);
     QVERIFY(status.entries[0].key.endsWith(QStringLiteral(":user_prompt_submit:0:0")));
     QVERIFY(status.entries[1].key.endsWith(QStringLiteral(":stop:0:0")));
@@ -832,7 +872,7 @@ void TestHookInstaller::concurrentWriterWinsOnce()
             writeBytes(path, R"({"theme": "dark", "added": true})");
         }
     });
-    const HookInstaller::Result result = box.installer.install(testPort, testToken);
+    const HookInstaller::Result result = box.installer.install();
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
     QVERIFY(result.claudeUpdated);
     QCOMPARE(calls, 2);
@@ -855,7 +895,7 @@ void TestHookInstaller::concurrentWriterThatNeverStops()
             writeBytes(path, last);
         }
     });
-    const HookInstaller::Result result = box.installer.install(testPort, testToken);
+    const HookInstaller::Result result = box.installer.install();
     QCOMPARE(calls, HookInstaller::maxUpdateAttempts);
     QCOMPARE(result.errors.size(), 1);
     QVERIFY2(result.errors.first().startsWith(QStringLiteral("Claude Code: ")) &&
@@ -870,101 +910,110 @@ void TestHookInstaller::concurrentWriterThatNeverStops()
 void TestHookInstaller::commandLineQuoting_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<qint64>("port");
-    QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("plain") << "/home/Jane Doe/.local/share/Brisklet/brisklet-hook.sh"
-                           << qint64(51888) << "AB12-cd34"
-                           << "BRISKLET_EVENT=stop BRISKLET_PORT=51888 BRISKLET_TOKEN=AB12-cd34 "
-                              "\"/home/Jane Doe/.local/share/Brisklet/brisklet-hook.sh\"";
-    QTest::newRow("dollar in path")
-        << "/h/$(id)/brisklet-hook.sh" << qint64(1) << "t"
-        << "BRISKLET_EVENT=stop BRISKLET_PORT=1 BRISKLET_TOKEN=t '/h/$(id)/brisklet-hook.sh'";
-    QTest::newRow("quote in path") << "/h/it's \"x\"/brisklet-hook.sh" << qint64(1) << "t"
-                                   << "BRISKLET_EVENT=stop BRISKLET_PORT=1 BRISKLET_TOKEN=t "
-                                      "'/h/it'\\''s \"x\"/brisklet-hook.sh'";
-    QTest::newRow("single quote alone stays double-quoted")
-        << "/h/it's/brisklet-hook.sh" << qint64(1) << "t"
-        << "BRISKLET_EVENT=stop BRISKLET_PORT=1 BRISKLET_TOKEN=t \"/h/it's/brisklet-hook.sh\"";
-    QTest::newRow("shell token")
-        << "/p/brisklet-hook.sh" << qint64(2) << "a;b'c"
-        << "BRISKLET_EVENT=stop BRISKLET_PORT=2 BRISKLET_TOKEN='a;b'\\''c' "
-           "\"/p/brisklet-hook.sh\"";
-    QTest::newRow("empty token") << "/p/brisklet-hook.sh" << qint64(2) << ""
-                                 << "BRISKLET_EVENT=stop BRISKLET_PORT=2 BRISKLET_TOKEN='' "
-                                    "\"/p/brisklet-hook.sh\"";
-    QTest::newRow("negative port") << "/p/brisklet-hook.sh" << qint64(-5) << "t"
-                                   << "BRISKLET_EVENT=stop BRISKLET_PORT='-5' BRISKLET_TOKEN=t "
-                                      "\"/p/brisklet-hook.sh\"";
+                           << "'/home/Jane Doe/.local/share/Brisklet/brisklet-hook.sh' stop";
+    QTest::newRow("dollar and double quotes stay as they are")
+        << "/h/$(id) \"x\"/brisklet-hook.sh"
+        << "'/h/$(id) \"x\"/brisklet-hook.sh' stop";
 }
 
 void TestHookInstaller::commandLineQuoting()
 {
     QFETCH(QString, path);
-    QFETCH(qint64, port);
-    QFETCH(QString, token);
     QFETCH(QString, expected);
-    QCOMPARE(HookInstaller::commandLine(QStringLiteral("stop"), port, token, path), expected);
+    QCOMPARE(HookInstaller::commandLine(QStringLiteral("stop"), path), expected);
+    QCOMPARE(HookInstaller::scriptPathProblem(path), QString());
 }
 
 void TestHookInstaller::commandLineRunsNothingElse_data()
 {
+    QTest::addColumn<QString>("shell");
     QTest::addColumn<QString>("folder");
-    QTest::addColumn<QString>("token");
 
-    QTest::newRow("command substitution token") << "plain"
-                                                << "$(touch pwned)";
-    QTest::newRow("semicolon token") << "plain"
-                                     << ";touch pwned";
-    QTest::newRow("backtick token") << "plain"
-                                    << "`touch pwned`";
-    QTest::newRow("quotes and ampersands") << "plain"
-                                           << "a'b\"c && touch pwned ||";
-    QTest::newRow("line break token") << "plain"
-                                      << "x\ntouch pwned";
-    QTest::newRow("command substitution path") << "$(touch pwned)"
-                                               << "tok";
-    QTest::newRow("backtick path") << "`touch pwned`"
-                                   << "tok";
-    QTest::newRow("quote and dollar path") << "a\"$(touch pwned)\"'b"
-                                           << "tok";
-    QTest::newRow("line break path") << "x\ntouch pwned"
-                                     << "tok";
-    QTest::newRow("backslash path") << "a\\\" ; touch pwned ; \\"
-                                    << "tok";
+    // The shells an agent may hand the command to: Claude Code uses sh, Codex the user's $SHELL.
+    const QStringList shells{QStringLiteral("/bin/sh"),       QStringLiteral("/bin/dash"),
+                             QStringLiteral("/bin/bash"),     QStringLiteral("/usr/bin/zsh"),
+                             QStringLiteral("/usr/bin/fish"), QStringLiteral("/usr/bin/tcsh")};
+    const QStringList folders{QStringLiteral("plain"),
+                              QStringLiteral("$(touch pwned)"),
+                              QStringLiteral("`touch pwned`"),
+                              QStringLiteral("a\"$(touch pwned)\"b"),
+                              QStringLiteral("x;touch pwned&&y|z"),
+                              QStringLiteral("$HOME ~ *?[a]{b,c} #%^ (d) <e> é"),
+                              QStringLiteral("-c touch pwned")};
+    for (const QString &shell : shells) {
+        for (const QString &folder : folders) {
+            QTest::addRow("%s: %s", qPrintable(QFileInfo(shell).fileName()), qPrintable(folder))
+                << shell << folder;
+        }
+    }
 }
 
-// Runs the command line with /bin/sh the way Claude Code does, with a stand-in script that
-// records what it was given: the values arrive literally and nothing else runs.
+// Runs the command line with each shell the way the agents do, with a stand-in script that
+// records what it was given: the event arrives alone and nothing else runs.
 void TestHookInstaller::commandLineRunsNothingElse()
 {
+    QFETCH(QString, shell);
     QFETCH(QString, folder);
-    QFETCH(QString, token);
 
     QTemporaryDir dir;
     const QString script =
         dir.path() + QLatin1Char('/') + folder + QStringLiteral("/brisklet-hook.sh");
-    QVERIFY(writeBytes(script,
-                       "#!/bin/sh\nprintf '%s|%s|%s' \"$BRISKLET_EVENT\" \"$BRISKLET_PORT\" "
-                       "\"$BRISKLET_TOKEN\" > \"$RECORD\"\n"));
+    QVERIFY(writeBytes(script, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$RECORD\"\n"));
     QVERIFY(QFile::setPermissions(script, mode755));
     const QString record = dir.path() + QStringLiteral("/record");
-    const QString command =
-        HookInstaller::commandLine(QStringLiteral("start"), 51888, token, script);
+    const QString command = HookInstaller::commandLine(QStringLiteral("start"), script);
+    QCOMPARE(HookInstaller::scriptPathProblem(script), QString());
 
-    QProcess shell;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcess process;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     environment.insert(QStringLiteral("RECORD"), record);
-    shell.setProcessEnvironment(environment);
-    shell.setWorkingDirectory(dir.path());
-    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
-    QVERIFY(shell.waitForFinished(10000));
-    QCOMPARE(shell.exitCode(), 0);
-    QCOMPARE(shell.readAllStandardError(), QByteArray());
-    QCOMPARE(QString::fromUtf8(readBytes(record)), QStringLiteral("start|51888|") + token);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir.path());
+    process.start(shell, {QStringLiteral("-c"), command});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(readBytes(record), QByteArray("1|start|"));
     QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/pwned")));
     QVERIFY(!QFileInfo::exists(QFileInfo(script).absolutePath() + QStringLiteral("/pwned")));
+}
+
+void TestHookInstaller::unsafeScriptPathIsRefused_data()
+{
+    QTest::addColumn<QString>("folder");
+
+    QTest::newRow("single quote") << "it's";
+    QTest::newRow("backslash (fish)") << "back\\slash";
+    QTest::newRow("history mark (tcsh)") << "bang!";
+    QTest::newRow("line break") << "x\ntouch pwned";
+    QTest::newRow("tab") << "a\tb";
+}
+
+void TestHookInstaller::unsafeScriptPathIsRefused()
+{
+    QFETCH(QString, folder);
+    Sandbox box;
+    box.detect(true, true);
+    QVERIFY(writeBytes(box.claudeFile(), "{}"));
+    const QString appFolder = box.dir.path() + QLatin1Char('/') + folder;
+    const HookInstaller installer(box.home, appFolder);
+    QVERIFY(!HookInstaller::scriptPathProblem(installer.scriptPath()).isEmpty());
+
+    const HookInstaller::Result result = installer.install();
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY2(result.errors.first().startsWith(QStringLiteral("companion script: the path ")) &&
+                 result.errors.first().contains(QStringLiteral("not every shell")),
+             qPrintable(result.errors.first()));
+    QVERIFY(!result.claudeUpdated && !result.codexUpdated);
+    QVERIFY(!QFileInfo::exists(appFolder));
+    QCOMPARE(readBytes(box.claudeFile()), QByteArray("{}"));
+    QVERIFY(!QFileInfo::exists(box.codexFile()));
 }
 
 void TestHookInstaller::valuesThatWouldChange_data()

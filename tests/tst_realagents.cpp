@@ -1,5 +1,6 @@
 #include "FileBytes.h"
 #include "LoopbackClient.h"
+#include "agents/HookEndpoint.h"
 #include "agents/HookInstaller.h"
 #include "model/AppState.h"
 #include "model/DayFormatter.h"
@@ -174,7 +175,9 @@ public:
         m_process.setStandardInputFile(QProcess::nullDevice());
         m_process.setStandardOutputFile(QProcess::nullDevice());
     }
-    ~Brisklet()
+    ~Brisklet() { quit(); }
+
+    void quit()
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.terminate();
@@ -183,6 +186,26 @@ public:
                 m_process.waitForFinished(10000);
             }
         }
+        m_stderr += m_process.readAllStandardError();
+    }
+
+    /// Quits, gives the state file another token (as a new install of Brisklet would make) and
+    /// starts again on it.
+    bool restartWithToken(const Sandbox &sandbox, const QString &token)
+    {
+        quit();
+        const QString stateFile = sandbox.appFolder() + QStringLiteral("/state.json");
+        std::optional<AppState> state = AppState::decode(readBytes(stateFile));
+        if (!state) {
+            return false;
+        }
+        state->settings.serverToken = token;
+        m_token = token;
+        if (!writeBytes(stateFile, state->encode())) {
+            return false;
+        }
+        m_process.start();
+        return m_process.waitForStarted(launchTimeoutMs);
     }
 
     bool start(const Sandbox &sandbox)
@@ -346,11 +369,10 @@ struct World
     FakeModel model{sandbox.root.filePath(QStringLiteral("model.log"))};
     Brisklet app{sandbox};
 
-    bool start()
+    bool start() { return sandbox.prepare() && model.start() && app.start(sandbox) && listening(); }
+
+    bool listening()
     {
-        if (!sandbox.prepare() || !model.start() || !app.start(sandbox)) {
-            return false;
-        }
         QElapsedTimer timer;
         timer.start();
         while (!app.answersHealth()) {
@@ -483,10 +505,11 @@ void RealAgentsTest::claudeCode()
     QVERIFY(installer.isClaudeCodeDetected());
     QVERIFY(!QFileInfo::exists(installer.claudeSettingsPath()));
 
-    const HookInstaller::Result installed = installer.install(app.port(), app.token());
+    const HookInstaller::Result installed = installer.install();
     QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join(u'\n')));
     QVERIFY(installed.claudeUpdated);
     QVERIFY(QFileInfo::exists(installer.claudeSettingsPath()));
+    QVERIFY(!readBytes(installer.claudeSettingsPath()).contains(app.token().toUtf8()));
     QCOMPARE(app.events(), QStringList{});
 
     const Run hooked = runProgram(m_claude, turn, env, sandbox.work(), agentTimeoutMs);
@@ -521,7 +544,7 @@ void RealAgentsTest::codex()
     const QStringList turn{QStringLiteral("exec"), QStringLiteral("--skip-git-repo-check"),
                            QStringLiteral("Say done.")};
 
-    HookInstaller::Result installed = installer.install(app.port(), app.token());
+    HookInstaller::Result installed = installer.install();
     QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join(u'\n')));
     QVERIFY(installed.codexUpdated);
     QVERIFY(installed.codexTrustRequired);
@@ -529,8 +552,8 @@ void RealAgentsTest::codex()
     CodexAppServer codex(m_codex, env, sandbox.work());
     QVERIFY(codex.start());
     // Our entries as Codex lists them, with the trust it gives them, next to what status() says.
-    const auto compareWithCodex = [&](const QString &token, Trust expected) {
-        const HookInstaller::AgentStatus status = installer.status(app.port(), token).codex;
+    const auto compareWithCodex = [&](Trust expected) {
+        const HookInstaller::AgentStatus status = installer.status().codex;
         QCOMPARE(status.trust, expected);
         QCOMPARE(status.entries.size(), 2);
         QJsonArray ours;
@@ -555,18 +578,17 @@ void RealAgentsTest::codex()
             QCOMPARE(entry->trust, fromCodex(hook.value(QStringLiteral("trustStatus")).toString()));
         }
     };
-    compareWithCodex(app.token(), Trust::untrusted);
+    compareWithCodex(Trust::untrusted);
     if (QTest::currentTestFailed()) {
         return;
     }
 
     // The user trusts both in Codex.
-    for (const HookInstaller::AgentStatus::EntryTrust &entry :
-         installer.status(app.port(), app.token()).codex.entries) {
+    for (const HookInstaller::AgentStatus::EntryTrust &entry : installer.status().codex.entries) {
         QVERIFY(codex.trust(entry.key, entry.hash));
     }
-    compareWithCodex(app.token(), Trust::trusted);
-    QVERIFY(!installer.install(app.port(), app.token()).codexTrustRequired);
+    compareWithCodex(Trust::trusted);
+    QVERIFY(!installer.install().codexTrustRequired);
 
     // A hook of the user's own after ours: a reinstall keeps ours in its place, and its trust.
     QJsonObject top = QJsonDocument::fromJson(readBytes(installer.codexHooksPath())).object();
@@ -581,10 +603,10 @@ void RealAgentsTest::codex()
     }
     top.insert(QStringLiteral("hooks"), hooks);
     QVERIFY(writeBytes(installer.codexHooksPath(), QJsonDocument(top).toJson()));
-    installed = installer.install(app.port(), app.token());
+    installed = installer.install();
     QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join(u'\n')));
     QVERIFY(!installed.codexTrustRequired);
-    compareWithCodex(app.token(), Trust::trusted);
+    compareWithCodex(Trust::trusted);
 
     const Run run = runProgram(m_codex, turn, env, sandbox.work(), agentTimeoutMs);
     QVERIFY2(run.exitCode == 0, run.output.constData());
@@ -592,10 +614,22 @@ void RealAgentsTest::codex()
     QCOMPARE(app.events(), QStringList({QStringLiteral("start"), QStringLiteral("stop")}));
     verifyModelSawNoHook(model.requests(), app.token());
 
-    // Another token changes the command: Codex holds the old trust and will not run it.
-    installed = installer.install(app.port(), QStringLiteral("another-token"));
-    QVERIFY(installed.codexTrustRequired);
-    compareWithCodex(QStringLiteral("another-token"), Trust::trustedForOlderCommand);
+    // Another token (the state file of a new machine, a damaged one replaced): the commands
+    // stay as they are, so Codex's trust holds and the next turn reaches Brisklet.
+    const QByteArray hooksBefore = readBytes(installer.codexHooksPath());
+    const QString newToken = QStringLiteral("0E3D7C55-2B9A-4F61-9C3E-7A1B2C3D4E5F");
+    QVERIFY(app.restartWithToken(sandbox, newToken));
+    QVERIFY(world.listening());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        readBytes(HookEndpoint::path(sandbox.appFolder())).contains(newToken.toUtf8()),
+        launchTimeoutMs);
+    QCOMPARE(readBytes(installer.codexHooksPath()), hooksBefore);
+    compareWithCodex(Trust::trusted);
+    const Run again = runProgram(m_codex, turn, env, sandbox.work(), agentTimeoutMs);
+    QVERIFY2(again.exitCode == 0, again.output.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(app.events().size(), 4, launchTimeoutMs);
+    QCOMPARE(app.events().mid(2), QStringList({QStringLiteral("start"), QStringLiteral("stop")}));
+    verifyModelSawNoHook(model.requests(), newToken);
 }
 
 QTEST_GUILESS_MAIN(RealAgentsTest)

@@ -1,3 +1,4 @@
+#include "agents/HookEndpoint.h"
 #include "agents/HookInstaller.h"
 #include "agents/LocalHTTPServer.h"
 
@@ -22,7 +23,8 @@
 // Runs the command lines the installer writes exactly the way each agent runs them: Claude Code
 // hands the line to /bin/sh -c with the event's JSON on standard input and the project folder as
 // working directory; Codex runs it with the user's login shell, $SHELL -lc. Each run goes against
-// a live LocalHTTPServer, or against no listener, or against one that never answers.
+// a live LocalHTTPServer, or against no listener, or against one that never answers. The token
+// and the port reach the script through the endpoint file only.
 
 namespace {
 
@@ -36,19 +38,27 @@ struct Client
 
 QList<Client> clients()
 {
-    return {{QStringLiteral("claude (sh)"), QStringLiteral("/bin/sh"), {QStringLiteral("-c")}},
-            {QStringLiteral("codex (bash)"),
-             QStringLiteral("/bin/bash"),
-             {QStringLiteral("-lc")},
-             true},
-            {QStringLiteral("codex (zsh)"),
-             QStringLiteral("/usr/bin/zsh"),
-             {QStringLiteral("-lc")},
-             true},
-            {QStringLiteral("codex (dash)"),
-             QStringLiteral("/bin/dash"),
-             {QStringLiteral("-lc")},
-             true}};
+    return {
+        {QStringLiteral("claude (sh)"), QStringLiteral("/bin/sh"), {QStringLiteral("-c")}},
+        {QStringLiteral("codex (bash)"),
+         QStringLiteral("/bin/bash"),
+         {QStringLiteral("-lc")},
+         true},
+        {QStringLiteral("codex (zsh)"),
+         QStringLiteral("/usr/bin/zsh"),
+         {QStringLiteral("-lc")},
+         true},
+        {QStringLiteral("codex (dash)"),
+         QStringLiteral("/bin/dash"),
+         {QStringLiteral("-lc")},
+         true},
+        {QStringLiteral("codex (fish)"),
+         QStringLiteral("/usr/bin/fish"),
+         {QStringLiteral("-lc")},
+         true},
+        // tcsh takes -l only as its sole option, so Codex's "-lc" cannot start it; the
+        // command itself must still read the same under tcsh -c.
+        {QStringLiteral("tcsh"), QStringLiteral("/usr/bin/tcsh"), {QStringLiteral("-c")}, true}};
 }
 
 struct HookRun
@@ -109,10 +119,11 @@ private slots:
     void hookCommand();
     void writerOfALargePrompt_data();
     void writerOfALargePrompt();
+    void proxiesAndCurlrcAreLeftOut();
 
 private:
     HookRun run(const Client &client, const QString &command, const QByteArray &input,
-                const QString &home, const QString &project);
+                const QString &home, const QString &project, const QProcessEnvironment &extra = {});
 };
 
 void TestRealClients::initTestCase()
@@ -127,7 +138,8 @@ void TestRealClients::initTestCase()
 }
 
 HookRun TestRealClients::run(const Client &client, const QString &command, const QByteArray &input,
-                             const QString &home, const QString &project)
+                             const QString &home, const QString &project,
+                             const QProcessEnvironment &extra)
 {
     HookRun result;
     QProcess process;
@@ -140,6 +152,7 @@ HookRun TestRealClients::run(const Client &client, const QString &command, const
     } else {
         environment.insert(QStringLiteral("CLAUDE_PROJECT_DIR"), project);
     }
+    environment.insert(extra);
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(project);
 
@@ -189,8 +202,8 @@ void TestRealClients::hookCommand_data()
         QTest::newRow(name + ": 256 KB on stdin") << i << "live" << qsizetype(256 * 1024) << "tok-1"
                                                   << "Brisklet" << qint64(10000);
         QTest::newRow(name + ": shell characters in token and folder")
-            << i << "live" << qsizetype(0) << "$(touch pwned);`touch pwned`'\""
-            << "Bris $(touch pwned) 'k'" << qint64(10000);
+            << i << "live" << qsizetype(0) << "$(touch pwned);`touch pwned`'\"\\"
+            << "Bris $(touch pwned) \"k\" `x` ~" << qint64(10000);
         QTest::newRow(name + ": no server") << i << "none" << qsizetype(0) << "tok-1"
                                             << "Brisklet" << qint64(1500);
         QTest::newRow(name + ": server never answers") << i << "silent" << qsizetype(0) << "tok-1"
@@ -238,8 +251,10 @@ void TestRealClients::hookCommand()
         }
     }
 
-    HookInstaller installer(home, dir.path() + QLatin1Char('/') + appFolderName);
-    const HookInstaller::Result installed = installer.install(port, token);
+    const QString appFolder = dir.path() + QLatin1Char('/') + appFolderName;
+    HookInstaller installer(home, appFolder);
+    const HookInstaller::Result installed = installer.install();
+    QCOMPARE(HookEndpoint::write(appFolder, token, quint16(port)), QString());
     QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join('\n')));
     const Client c = clients().at(client);
     const QString file = c.codex ? installer.codexHooksPath() : installer.claudeSettingsPath();
@@ -249,7 +264,7 @@ void TestRealClients::hookCommand()
         QVERIFY(settings.open(QIODevice::WriteOnly));
         settings.write("{}");
         settings.close();
-        QVERIFY(installer.install(port, token).claudeUpdated);
+        QVERIFY(installer.install().claudeUpdated);
     }
 
     QList<LocalHTTPServer::Event> expected;
@@ -263,6 +278,7 @@ void TestRealClients::hookCommand()
     for (const auto &[key, event] : rows) {
         const QString command = readCommand(file, key);
         QVERIFY2(command.contains(QStringLiteral("brisklet-hook.sh")), qPrintable(command));
+        QVERIFY(!command.contains(token) && !command.contains(QString::number(port)));
         const HookRun result = run(c, command, eventJson(key, project, inputSize), home, project);
         QVERIFY2(result.finished, "the hook did not finish");
         QCOMPARE(result.exitCode, 0);
@@ -312,18 +328,15 @@ void TestRealClients::writerOfALargePrompt()
     file.write(script);
     file.close();
     QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
-    if (broken) {
-        QCOMPARE(script.size(), 247);
-    }
 
     // Nobody listens: curl gives up at once and the script reaches its end quickly.
     QTcpServer probe;
     QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
     const quint16 port = probe.serverPort();
     probe.close();
+    QCOMPARE(HookEndpoint::write(dir.path(), QStringLiteral("tok"), port), QString());
 
-    const QString command =
-        HookInstaller::commandLine(QStringLiteral("start"), port, QStringLiteral("tok"), path);
+    const QString command = HookInstaller::commandLine(QStringLiteral("start"), path);
     for (const Client &client : clients()) {
         const HookRun result = run(
             client, command, eventJson(QStringLiteral("UserPromptSubmit"), dir.path(), 256 * 1024),
@@ -332,6 +345,52 @@ void TestRealClients::writerOfALargePrompt()
         QCOMPARE(result.exitCode, 0);
         QVERIFY2(result.writeFailed == broken, qPrintable(client.name));
     }
+}
+
+// An agent's environment may name a proxy and the user's ~/.curlrc may add one, or headers of its
+// own: the hook goes straight to Brisklet all the same, and the proxy never sees the token.
+void TestRealClients::proxiesAndCurlrcAreLeftOut()
+{
+    QTemporaryDir dir;
+    const QString token = QStringLiteral("tok-proxy");
+    LocalHTTPServer live(0, token);
+    live.start();
+    QVERIFY2(live.isListening(), qPrintable(live.lastError()));
+    QSignalSpy events(&live, &LocalHTTPServer::eventReceived);
+
+    QTcpServer proxy;
+    QVERIFY(proxy.listen(QHostAddress::LocalHost, 0));
+    int proxied = 0;
+    connect(&proxy, &QTcpServer::newConnection, &proxy, [&] {
+        while (QTcpSocket *socket = proxy.nextPendingConnection()) {
+            ++proxied;
+            socket->setParent(&proxy);
+        }
+    });
+    const QString proxyUrl = QStringLiteral("http://127.0.0.1:%1").arg(proxy.serverPort());
+    QVERIFY(QDir().mkpath(dir.path()));
+    QFile curlrc(dir.path() + QStringLiteral("/.curlrc"));
+    QVERIFY(curlrc.open(QIODevice::WriteOnly));
+    curlrc.write("proxy = \"" + proxyUrl.toUtf8() + "\"\nheader = \"X-Brisklet-Token: wrong\"\n");
+    curlrc.close();
+    QProcessEnvironment extra;
+    for (const char *name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
+        extra.insert(QString::fromLatin1(name), proxyUrl);
+    }
+
+    const QString appFolder = dir.path() + QStringLiteral("/Brisklet");
+    const HookInstaller installer(dir.path(), appFolder);
+    QVERIFY(installer.install().errors.isEmpty());
+    QCOMPARE(HookEndpoint::write(appFolder, token, live.listeningPort()), QString());
+    const QString command = installer.commandLine(QStringLiteral("start"));
+    for (const Client &client : clients()) {
+        const HookRun result = run(client, command, {}, dir.path(), dir.path(), extra);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 0);
+    }
+    QTRY_COMPARE(events.size(), clients().size());
+    QTest::qWait(50);
+    QCOMPARE(proxied, 0);
 }
 
 QTEST_GUILESS_MAIN(TestRealClients)

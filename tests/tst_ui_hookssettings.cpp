@@ -31,9 +31,6 @@ struct HooksTab
         fixture.store.update([](AppState &state) { state.settings.serverPort = 51900; });
     }
 
-    qint64 port() const { return fixture.store.state().settings.serverPort; }
-    QString token() const { return fixture.store.state().settings.serverToken; }
-
     /// Puts Claude Code (or Codex) into `state`.
     void arrange(bool codex, AgentState state)
     {
@@ -48,23 +45,23 @@ struct HooksTab
         case AgentState::present:
             return;
         case AgentState::connected:
-            installer.install(port(), token());
+            installer.install();
             return;
         case AgentState::stale:
-            // Written when the server had another port.
-            installer.install(port() + 7, token());
+            // Written by an earlier version, with the port and token in the command.
+            QVERIFY(AgentHome::writeEarlierForm(installer, file));
             return;
         case AgentState::stripped:
-            installer.install(port(), token());
+            installer.install();
             QVERIFY(AgentHome::strip(file));
             return;
         case AgentState::trusted:
-            installer.install(port(), token());
-            QVERIFY(AgentHome::trustCodex(installer, port(), token()));
+            installer.install();
+            QVERIFY(AgentHome::trustCodex(installer));
             return;
         case AgentState::trustedBeforeAChange:
-            installer.install(port() + 7, token());
-            QVERIFY(AgentHome::trustCodex(installer, port() + 7, token()));
+            QVERIFY(AgentHome::writeEarlierForm(installer, file));
+            QVERIFY(AgentHome::trustCodex(installer));
             return;
         }
     }
@@ -154,8 +151,8 @@ void HooksSettingsTest::rowsTellEachAgentsConnection()
     HooksTab tab;
     tab.arrange(codex, state);
     if (state == AgentState::trustedBeforeAChange) {
-        // Reinstalled for today's port: connected, but Codex trusted the old command.
-        tab.fixture.installer.install(tab.port(), tab.token());
+        // Reinstalled in today's form: connected, but Codex trusted the old command.
+        tab.fixture.installer.install();
     }
     HooksSettingsView &view = tab.view();
     view.show();
@@ -198,7 +195,8 @@ void HooksSettingsTest::rowsAreRereadWhenShownActivatedAndAfterActions()
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    tab.fixture.installer.install(tab.port() + 1, tab.token());
+    QVERIFY(AgentHome::writeEarlierForm(tab.fixture.installer,
+                                        tab.fixture.installer.claudeSettingsPath()));
     QCOMPARE(HooksTab::texts(view.claudeCodeRow()), QStringList{connected});
     view.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&view));

@@ -316,10 +316,12 @@ void OnboardingViewTest::installWithClaudeCodeConnectsIt()
     f.click("installHooksButton");
     QCOMPARE(f.resultLines(), QStringList{QStringLiteral("positiveLine:Claude Code connected")});
     QVERIFY(QFile::exists(f.installer.claudeSettingsPath()));
-    // The hook carries the stored port and token.
+    // The hook runs the companion script and carries no secret.
     QFile settings(f.installer.claudeSettingsPath());
     QVERIFY(settings.open(QIODevice::ReadOnly));
-    QVERIFY(settings.readAll().contains(f.store.state().settings.serverToken.toUtf8()));
+    const QByteArray written = settings.readAll();
+    QVERIFY(written.contains(f.installer.commandLine(QStringLiteral("start")).toUtf8()));
+    QVERIFY(!written.contains(f.store.state().settings.serverToken.toUtf8()));
     // Pressing again replaces the lines rather than adding to them.
     f.click("installHooksButton");
     QCOMPARE(f.resultLines().size(), 1);

@@ -1,4 +1,5 @@
 #include "AgentHome.h"
+#include "FileBytes.h"
 #include "SettingsFixture.h"
 #include "app/AgentReconnectOffer.h"
 
@@ -65,15 +66,14 @@ void ReconnectOfferTest::offerFollowsTheFacts()
 void ReconnectOfferTest::agentDroppingOurEntriesIsNoticedAndReconnected()
 {
     SettingsFixture fixture;
-    const Settings settings = fixture.store.state().settings;
     AgentHome::addAgent(fixture.homeFolder(), ".claude");
-    AgentReconnectOffer offer(fixture.installer, fixture.store);
+    AgentReconnectOffer offer(fixture.installer);
     QCOMPARE(offer.action()->text(), QStringLiteral("Reconnect agents"));
     // Present but never installed: nothing to reconnect.
     QVERIFY(!offer.isOffered());
     QVERIFY(!offer.action()->isVisible());
 
-    fixture.installer.install(settings.serverPort, settings.serverToken);
+    fixture.installer.install();
     offer.reevaluate();
     QVERIFY(!offer.isOffered());
 
@@ -87,13 +87,21 @@ void ReconnectOfferTest::agentDroppingOurEntriesIsNoticedAndReconnected()
     offer.action()->trigger();
     QVERIFY(!offer.isOffered());
     QVERIFY(!offer.action()->isVisible());
-    QCOMPARE(
-        fixture.installer.status(settings.serverPort, settings.serverToken).claudeCode.connection(),
-        HookInstaller::AgentStatus::Connection::connected);
+    QCOMPARE(fixture.installer.status().claudeCode.connection(),
+             HookInstaller::AgentStatus::Connection::connected);
 
     // Codex appears later, without our entries: that too is offered.
     AgentHome::addAgent(fixture.homeFolder(), ".codex");
     QTRY_VERIFY(offer.isOffered());
+    offer.action()->trigger();
+    QVERIFY(!offer.isOffered());
+
+    // Entries an earlier version wrote, with the token in the command: offered, and replaced.
+    QVERIFY(AgentHome::writeEarlierForm(fixture.installer, fixture.installer.claudeSettingsPath()));
+    QTRY_VERIFY(offer.isOffered());
+    offer.action()->trigger();
+    QVERIFY(!offer.isOffered());
+    QVERIFY(!readBytes(fixture.installer.claudeSettingsPath()).contains("BRISKLET_TOKEN"));
 }
 
 QTEST_MAIN(ReconnectOfferTest)

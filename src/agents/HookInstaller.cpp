@@ -38,18 +38,18 @@ struct AgentEvent
 };
 constexpr std::array<AgentEvent, 2> agentEvents{{{"UserPromptSubmit", "start"}, {"Stop", "stop"}}};
 
-// The script both agents run. It drains its standard input before it exits: the agents write the
-// event's JSON there, and a hook that exits without reading makes that write fail as soon as the
-// prompt is larger than a pipe holds.
-constexpr char builtInScriptText[] = "#!/bin/bash\n"
-                                     "[ -z \"$BRISKLET_EVENT\" ] && exit 0\n"
-                                     "PORT=\"${BRISKLET_PORT:-51888}\"\n"
-                                     "curl -sX POST "
-                                     "\"http://127.0.0.1:${PORT}/event/${BRISKLET_EVENT}\" \\\n"
-                                     "  -H \"X-Brisklet-Token: ${BRISKLET_TOKEN}\" \\\n"
-                                     "  --connect-timeout 1 --max-time 2 >/dev/null 2>&1\n"
-                                     "[ -t 0 ] || cat >/dev/null\n"
-                                     "exit 0";
+// The script both agents run, as '<script>' start or stop. It reads the token and the address
+// from the endpoint file beside it (owner only), so neither is ever on a command line; -q keeps
+// the user's ~/.curlrc out and --noproxy any proxy the agent's environment names. It drains its
+// standard input before it exits: the agents write the event's JSON there, and a hook that exits
+// without reading makes that write fail as soon as the prompt is larger than a pipe holds.
+constexpr char builtInScriptText[] =
+    "#!/bin/sh\n"
+    "case \"$1\" in start | stop) ;; *) exit 0 ;; esac\n"
+    "curl -q --noproxy '*' -K \"${0%/*}/hook-endpoint.conf\" -sX POST \\\n"
+    "  --connect-timeout 1 --max-time 2 \"http://127.0.0.1/event/$1\" >/dev/null 2>&1\n"
+    "[ -t 0 ] || cat >/dev/null\n"
+    "exit 0";
 
 bool isArrayOfObjects(const QJsonValue &value)
 {
@@ -84,41 +84,18 @@ QJsonObject hookEntry(const QString &command)
     return QJsonObject{{QStringLiteral("hooks"), QJsonArray{hook}}};
 }
 
-// The shell's single-quote form, in which no character but the quote itself means anything.
-QString singleQuoted(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
-bool onlyMadeOf(const QString &text, bool allowLettersAndHyphens)
-{
-    if (text.isEmpty()) {
-        return false;
-    }
-    for (const QChar c : text) {
-        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-                            (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-        if (!digit && !(allowLettersAndHyphens && (letter || c == QLatin1Char('-')))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Inside double quotes the shell still expands $, backticks and backslashes; a line break would
-// end the agent's command line.
-bool safeInDoubleQuotes(const QString &text)
+// Characters that some shell an agent may run the command with (sh, dash, bash, zsh, fish,
+// tcsh) would not read literally even inside single quotes: the quote itself, the backslash
+// (fish), the history mark (tcsh), and line breaks or other control characters.
+QChar unsafeInHookCommand(const QString &text)
 {
     for (const QChar c : text) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c == QLatin1Char('$') ||
-            c == QLatin1Char('`') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            return false;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('\\') || c == QLatin1Char('!') ||
+            c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            return c;
         }
     }
-    return true;
+    return {};
 }
 
 struct Snapshot
@@ -236,24 +213,30 @@ void HookInstaller::setBeforeReplaceHook(BeforeReplaceHook hook)
     m_beforeReplace = std::move(hook);
 }
 
-QString HookInstaller::commandLine(const QString &event, qint64 port, const QString &token) const
+QString HookInstaller::commandLine(const QString &event) const
 {
-    return commandLine(event, port, token, scriptPath());
+    return commandLine(event, scriptPath());
 }
 
-QString HookInstaller::commandLine(const QString &event, qint64 port, const QString &token,
-                                   const QString &scriptPath)
+QString HookInstaller::commandLine(const QString &event, const QString &scriptPath)
 {
-    // The agents hand this line to a shell: anything in the token or the path that the shell
-    // would interpret is quoted so that it stays literal text.
-    const QString portText = QString::number(port);
-    const QString portWord = onlyMadeOf(portText, false) ? portText : singleQuoted(portText);
-    const QString tokenWord = onlyMadeOf(token, true) ? token : singleQuoted(token);
-    const QString pathWord = safeInDoubleQuotes(scriptPath)
-                                 ? QLatin1Char('"') + scriptPath + QLatin1Char('"')
-                                 : singleQuoted(scriptPath);
-    return QStringLiteral("BRISKLET_EVENT=") + event + QStringLiteral(" BRISKLET_PORT=") +
-           portWord + QStringLiteral(" BRISKLET_TOKEN=") + tokenWord + QLatin1Char(' ') + pathWord;
+    // The same words in every shell: the path in single quotes (scriptPathProblem() refuses
+    // what would not stay literal there) and the event as a plain word.
+    return QLatin1Char('\'') + scriptPath + QStringLiteral("' ") + event;
+}
+
+QString HookInstaller::scriptPathProblem(const QString &scriptPath)
+{
+    const QChar bad = unsafeInHookCommand(scriptPath);
+    if (bad.isNull()) {
+        return {};
+    }
+    const QString shown = bad.unicode() < 0x20 || bad.unicode() == 0x7f
+                              ? QStringLiteral("a control character")
+                              : QStringLiteral("\u201C%1\u201D").arg(bad);
+    return QStringLiteral("the path %1 holds %2, which not every shell an agent may use reads "
+                          "literally; the hooks were not installed")
+        .arg(QDir::toNativeSeparators(scriptPath), shown);
 }
 
 QByteArray HookInstaller::builtInScript()
@@ -292,16 +275,14 @@ bool HookInstaller::isApplicationEntry(const QJsonValue &entry)
     return false;
 }
 
-QJsonObject HookInstaller::addingTransform(QJsonObject top, qint64 port, const QString &token,
-                                           const QString &scriptPath)
+QJsonObject HookInstaller::addingTransform(QJsonObject top, const QString &scriptPath)
 {
     const QJsonValue hooksValue = top.value(QStringLiteral("hooks"));
     QJsonObject hooks = hooksValue.isObject() ? hooksValue.toObject() : QJsonObject{};
     for (const AgentEvent &row : agentEvents) {
         const QString key = QString::fromLatin1(row.key);
         const QJsonValue current = hooks.value(key);
-        const QJsonObject ours =
-            hookEntry(commandLine(QString::fromLatin1(row.event), port, token, scriptPath));
+        const QJsonObject ours = hookEntry(commandLine(QString::fromLatin1(row.event), scriptPath));
         // Codex keys the user's trust by position: our entry keeps the place of the first one
         // of ours, later ones go, and only a list without one gets ours at its end.
         QJsonArray entries;
@@ -390,8 +371,8 @@ QString HookInstaller::updateFile(const QString &path, WhenMissing whenMissing,
         if (!sameSnapshot(*before, path)) {
             continue;
         }
-        // A file we create holds the token: for the user's eyes only. One that exists keeps its
-        // mode (that of a link's target).
+        // A file we create is for the user's eyes only. One that exists keeps its mode (that of
+        // a link's target).
         const QFileDevice::Permissions mode =
             before->exists ? QFileInfo(path).permissions() : privateFileMode;
         return AtomicWriter::write(path, bytes, mode);
@@ -422,7 +403,7 @@ void HookInstaller::writeScript(Result &result) const
     }
 }
 
-HookInstaller::Result HookInstaller::install(qint64 port, const QString &token) const
+HookInstaller::Result HookInstaller::install() const
 {
     Result result;
     // The agents run whatever stands at the script's path: never point them into a folder that
@@ -431,6 +412,11 @@ HookInstaller::Result HookInstaller::install(qint64 port, const QString &token) 
         result.errors.append(scriptPrefix +
                              QStringLiteral("there is no data folder to keep it in; the hooks "
                                             "were not installed"));
+        return result;
+    }
+    const QString unsafe = scriptPathProblem(scriptPath());
+    if (!unsafe.isEmpty()) {
+        result.errors.append(scriptPrefix + unsafe);
         return result;
     }
     if (DataFolder::prepare(m_appFolderPath) == DataFolder::Status::foreign) {
@@ -442,9 +428,7 @@ HookInstaller::Result HookInstaller::install(qint64 port, const QString &token) 
     }
     writeScript(result);
     const QString script = scriptPath();
-    const Transform adding = [&](const QJsonObject &top) {
-        return addingTransform(top, port, token, script);
-    };
+    const Transform adding = [&](const QJsonObject &top) { return addingTransform(top, script); };
     // A settings file the agent has not made yet is made here: on its first run Claude Code
     // leaves its folder without one, and without the file no hook would ever run.
     if (isClaudeCodeDetected()) {
@@ -459,8 +443,7 @@ HookInstaller::Result HookInstaller::install(qint64 port, const QString &token) 
         const QString error = updateFile(codexHooksPath(), WhenMissing::create, adding);
         if (error.isEmpty()) {
             result.codexUpdated = true;
-            result.codexTrustRequired =
-                codexStatus(port, token).trust != AgentStatus::Trust::trusted;
+            result.codexTrustRequired = codexStatus().trust != AgentStatus::Trust::trusted;
         } else {
             result.errors.append(codexPrefix + error);
         }
@@ -513,15 +496,13 @@ std::optional<QJsonObject> HookInstaller::readHooks(bool detected, const QString
     return JsonFidelity::normalized(document.object()).value(QStringLiteral("hooks")).toObject();
 }
 
-void HookInstaller::compareEntries(const QJsonObject &hooks, qint64 port, const QString &token,
-                                   AgentStatus &status) const
+void HookInstaller::compareEntries(const QJsonObject &hooks, AgentStatus &status) const
 {
     bool installed = true;
     bool current = true;
     for (const AgentEvent &row : agentEvents) {
         const QJsonValue value = hooks.value(QString::fromLatin1(row.key));
-        const QJsonObject expected =
-            hookEntry(commandLine(QString::fromLatin1(row.event), port, token));
+        const QJsonObject expected = hookEntry(commandLine(QString::fromLatin1(row.event)));
         bool found = false;
         if (isArrayOfObjects(value)) {
             const QJsonArray entries = value.toArray();
@@ -594,29 +575,29 @@ void HookInstaller::readTrust(const QJsonObject &hooks, AgentStatus &status) con
     }
 }
 
-HookInstaller::AgentStatus HookInstaller::claudeStatus(qint64 port, const QString &token) const
+HookInstaller::AgentStatus HookInstaller::claudeStatus() const
 {
     AgentStatus status;
     const std::optional<QJsonObject> hooks =
         readHooks(isClaudeCodeDetected(), claudeSettingsPath(), status);
     if (hooks) {
-        compareEntries(*hooks, port, token, status);
+        compareEntries(*hooks, status);
     }
     return status;
 }
 
-HookInstaller::AgentStatus HookInstaller::codexStatus(qint64 port, const QString &token) const
+HookInstaller::AgentStatus HookInstaller::codexStatus() const
 {
     AgentStatus status;
     const std::optional<QJsonObject> hooks = readHooks(isCodexDetected(), codexHooksPath(), status);
     if (hooks) {
-        compareEntries(*hooks, port, token, status);
+        compareEntries(*hooks, status);
         readTrust(*hooks, status);
     }
     return status;
 }
 
-HookInstaller::Status HookInstaller::status(qint64 port, const QString &token) const
+HookInstaller::Status HookInstaller::status() const
 {
-    return Status{claudeStatus(port, token), codexStatus(port, token)};
+    return Status{claudeStatus(), codexStatus()};
 }

@@ -35,7 +35,7 @@ public:
         {
             notDetected,
             disconnected, ///< no application entry for at least one of the two events
-            outdated,     ///< entries for both events, but some name another port, token or path
+            outdated,     ///< entries for both events, but some in another form or path
             connected     ///< both events carry exactly the entry an install would write now
         };
 
@@ -106,17 +106,22 @@ public:
     /// Where Codex keeps the user's trust in hooks, among its other settings.
     QString codexConfigPath() const;
 
-    Result install(qint64 port, const QString &token) const;
+    /// Writes the companion script and each detected agent's two entries. The token and the
+    /// port are not part of them: the script reads both from the endpoint file (HookEndpoint).
+    Result install() const;
     Result uninstall() const;
-    /// Read-only: what each agent's file holds compared with an install of `port` and `token`.
-    Status status(qint64 port, const QString &token) const;
+    /// Read-only: what each agent's file holds compared with what an install would write.
+    Status status() const;
 
     void setBeforeReplaceHook(BeforeReplaceHook hook);
 
-    /// The command line an agent runs for `event` ("start" or "stop").
-    QString commandLine(const QString &event, qint64 port, const QString &token) const;
-    static QString commandLine(const QString &event, qint64 port, const QString &token,
-                               const QString &scriptPath);
+    /// The command line an agent runs for `event` ("start" or "stop"): the script's path in
+    /// single quotes and the event, read alike by sh, dash, bash, zsh, fish and tcsh.
+    QString commandLine(const QString &event) const;
+    static QString commandLine(const QString &event, const QString &scriptPath);
+    /// Why `scriptPath` cannot go into a hook command (a character that some shell would not
+    /// read literally in single quotes); empty when it can. install() refuses such a path.
+    static QString scriptPathProblem(const QString &scriptPath);
 
     /// The companion script as built into the program.
     static QByteArray builtInScript();
@@ -127,8 +132,7 @@ public:
     /// True when `entry` is one of the application's hook entries (its "hooks" array holds an
     /// object whose "command" string names the companion script).
     static bool isApplicationEntry(const QJsonValue &entry);
-    static QJsonObject addingTransform(QJsonObject top, qint64 port, const QString &token,
-                                       const QString &scriptPath);
+    static QJsonObject addingTransform(QJsonObject top, const QString &scriptPath);
     static QJsonObject removingTransform(QJsonObject top);
 
 private:
@@ -147,11 +151,10 @@ private:
     /// agent is not detected or its file cannot be read, with the reason in `status`.
     static std::optional<QJsonObject> readHooks(bool detected, const QString &path,
                                                 AgentStatus &status);
-    void compareEntries(const QJsonObject &hooks, qint64 port, const QString &token,
-                        AgentStatus &status) const;
+    void compareEntries(const QJsonObject &hooks, AgentStatus &status) const;
     void readTrust(const QJsonObject &hooks, AgentStatus &status) const;
-    AgentStatus claudeStatus(qint64 port, const QString &token) const;
-    AgentStatus codexStatus(qint64 port, const QString &token) const;
+    AgentStatus claudeStatus() const;
+    AgentStatus codexStatus() const;
 
     QString m_homePath;
     QString m_appFolderPath;

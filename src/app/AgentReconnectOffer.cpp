@@ -1,14 +1,11 @@
 #include "app/AgentReconnectOffer.h"
 
-#include "model/Store.h"
-
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 
-AgentReconnectOffer::AgentReconnectOffer(const HookInstaller &installer, const Store &store,
-                                         QObject *parent)
-    : QObject(parent), m_installer(installer), m_store(store)
+AgentReconnectOffer::AgentReconnectOffer(const HookInstaller &installer, QObject *parent)
+    : QObject(parent), m_installer(installer)
 {
     m_action = new QAction(tr("Reconnect agents"), this);
     m_action->setVisible(false);
@@ -38,9 +35,8 @@ bool AgentReconnectOffer::shouldOffer(bool installedOnce, const HookInstaller::S
 
 void AgentReconnectOffer::reevaluate()
 {
-    const Settings &settings = m_store.state().settings;
-    const bool offered = shouldOffer(QFileInfo::exists(m_installer.scriptPath()),
-                                     m_installer.status(settings.serverPort, settings.serverToken));
+    const bool offered =
+        shouldOffer(QFileInfo::exists(m_installer.scriptPath()), m_installer.status());
     // A file replaced by renaming a new one over it is no longer watched: watch afresh.
     watch();
     if (offered == m_offered) {
@@ -77,7 +73,6 @@ void AgentReconnectOffer::watch()
 
 void AgentReconnectOffer::reconnect()
 {
-    const Settings &settings = m_store.state().settings;
-    m_installer.install(settings.serverPort, settings.serverToken);
+    m_installer.install();
     reevaluate();
 }

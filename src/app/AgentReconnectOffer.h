@@ -7,10 +7,9 @@
 #include <QTimer>
 
 class QAction;
-class Store;
 
 /// The tray menu's "Reconnect agents": offered while an agent on this machine is not connected
-/// to Brisklet (our entries missing, or written for another port, token or script) although
+/// to Brisklet (our entries missing, or in an earlier form or for another script) although
 /// hooks were installed once. Agents rewrite their own settings files (Claude Code may drop hooks
 /// it did not write itself), so the offer watches those files and looks again when they change.
 ///
@@ -24,9 +23,8 @@ public:
     /// How long the files must stand still before they are read again: agents write in bursts.
     static constexpr int settleMs = 500;
 
-    /// `installer` and `store` (the port and token an install writes) must outlive the offer.
-    AgentReconnectOffer(const HookInstaller &installer, const Store &store,
-                        QObject *parent = nullptr);
+    /// `installer` must outlive the offer.
+    explicit AgentReconnectOffer(const HookInstaller &installer, QObject *parent = nullptr);
     ~AgentReconnectOffer() override;
 
     /// Visible only while the reconnect is offered; triggering it installs the hooks again.
@@ -47,7 +45,6 @@ private:
     void reconnect();
 
     const HookInstaller &m_installer;
-    const Store &m_store;
     QAction *m_action = nullptr;
     bool m_offered = false;
     QFileSystemWatcher m_watcher;

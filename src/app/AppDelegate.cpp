@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "agents/HookEndpoint.h"
 #include "app/AgentReconnectOffer.h"
 #include "app/ApplicationMode.h"
 #include "app/MenuPopover.h"
@@ -83,7 +84,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // 6. The tray icon, its menu and (built when first opened) its popover.
     createStatusItem();
     //    Its menu offers "Reconnect agents" while an agent lost the hooks installed once.
-    m_reconnectOffer = std::make_unique<AgentReconnectOffer>(m_hookInstaller, *m_store);
+    m_reconnectOffer = std::make_unique<AgentReconnectOffer>(m_hookInstaller);
     m_statusItemController->addMenuAction(m_reconnectOffer->action());
     // 7. The floating card, built hidden; it comes up for nudges.
     createOverlay();
@@ -177,7 +178,11 @@ void AppDelegate::createStatusItem()
             }
         });
     m_messageRows = std::make_unique<MessageRowsSource>(
-        *m_store, [this] { return MessageRowsSource::serverFailure(m_server.get()); },
+        *m_store,
+        [this] {
+            const QString failure = MessageRowsSource::serverFailure(m_server.get());
+            return failure.isEmpty() ? m_endpointError : failure;
+        },
         [this] {
             m_statusItemController->closePopover();
             openSettings();
@@ -284,9 +289,26 @@ void AppDelegate::createAndStartServer()
                     this, [this, event] { handleAgentEvent(event); }, Qt::QueuedConnection);
             });
     m_server->start();
+    tellHooksTheEndpoint();
     // Whether it listens is known now; the menu tells at once if it does not.
     if (m_messageRows) {
         m_messageRows->refresh();
+    }
+}
+
+void AppDelegate::tellHooksTheEndpoint()
+{
+    // The companion script reads the token and the address from this file: rewritten whenever
+    // they change, while the agents' commands stay as they are (and Codex's trust in them).
+    const quint16 port =
+        m_server->isListening() ? m_server->listeningPort() : quint16(m_server->port());
+    m_endpointError.clear();
+    if (m_environment.dataFolder.isEmpty()) {
+        return;
+    }
+    const QString error = HookEndpoint::write(m_environment.dataFolder, m_server->token(), port);
+    if (!error.isEmpty()) {
+        m_endpointError = tr("The hooks cannot be told where Brisklet listens: %1").arg(error);
     }
 }
 

@@ -120,6 +120,7 @@ private:
     /// Why the event server is not listening right now; empty while it listens.
     QString serverProblem() const;
     void createAndStartServer();
+    void tellHooksTheEndpoint();
     void handleAgentEvent(LocalHTTPServer::Event event);
     void createStatusItem();
     void createOverlay();
@@ -134,6 +135,8 @@ private:
     HookInstaller m_hookInstaller;
     bool m_launched = false;
     bool m_terminated = false;
+    // Why the companion script's endpoint file could not be written; empty when it was.
+    QString m_endpointError;
 
     // Declared in launch order, so that they are destroyed in the reverse one: the server (and
     // its thread) goes first, the store last.

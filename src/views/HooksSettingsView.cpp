@@ -129,7 +129,8 @@ HooksSettingsView::connectionDetails(const HookInstaller::AgentStatus &status)
         details.append({tr("Not connected"), Tone::warning});
         break;
     case Connection::outdated:
-        // Our entries name another port, token or script: an install writes the current ones.
+        // Our entries are in an earlier form or name another script: an install writes the
+        // current ones.
         details.append({tr("Needs reinstall"), Tone::warning});
         break;
     case Connection::connected:
@@ -164,9 +165,7 @@ QString HooksSettingsView::lastSignalText(const std::optional<QDateTime> &at, co
 
 void HooksSettingsView::refresh()
 {
-    const Settings &settings = m_store.state().settings;
-    const HookInstaller::Status status =
-        m_installer.status(settings.serverPort, settings.serverToken);
+    const HookInstaller::Status status = m_installer.status();
     m_claudeCode->setDetected(status.claudeCode.detected);
     m_claudeCode->setDetails(connectionDetails(status.claudeCode));
     m_codex->setDetected(status.codex.detected);
@@ -187,9 +186,7 @@ void HooksSettingsView::refreshDiagnostics()
 
 void HooksSettingsView::install()
 {
-    const Settings &settings = m_store.state().settings;
-    const HookInstaller::Result result =
-        m_installer.install(settings.serverPort, settings.serverToken);
+    const HookInstaller::Result result = m_installer.install();
     // Claude Code first; Codex is looked for only when Claude Code is absent.
     const bool anyDetected = m_installer.isClaudeCodeDetected() || m_installer.isCodexDetected();
     setStatus(installText(result, anyDetected));

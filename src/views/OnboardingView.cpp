@@ -457,8 +457,7 @@ void OnboardingView::refreshAgents()
 
 void OnboardingView::installHooks()
 {
-    const Settings &settings = m_store.state().settings;
-    m_hookResult = m_installer.install(settings.serverPort, settings.serverToken);
+    m_hookResult = m_installer.install();
     while (QLayoutItem *item = m_resultLayout->takeAt(0)) {
         delete item->widget();
         delete item;
