@@ -129,9 +129,9 @@ void GeneralSettingsTest::pickersWriteAndSave_data()
                             << "random";
     QTest::newRow("next uncompleted") << true << "Next uncompleted"
                                       << "next-uncompleted";
-    QTest::newRow("overlay") << false << "Overlay (floating window)"
+    QTest::newRow("overlay") << false << "Overlay (floating card)"
                              << "overlay";
-    QTest::newRow("discreet") << false << "Discreet (menu bar)"
+    QTest::newRow("discreet") << false << "Discreet (notification)"
                               << "discreet";
 }
 

@@ -64,9 +64,9 @@ GeneralSettingsView::GeneralSettingsView(Store &store, TriggerEngine &engine, Di
     auto *intensityLabel = new QLabel(tr("Alert intensity"), this);
     m_intensity = new QComboBox(this);
     m_intensity->setAccessibleName(tr("Alert intensity"));
-    m_intensity->addItem(tr("Discreet (menu bar)"),
+    m_intensity->addItem(tr("Discreet (notification)"),
                          static_cast<int>(Settings::AlertIntensity::discreet));
-    m_intensity->addItem(tr("Overlay (floating window)"),
+    m_intensity->addItem(tr("Overlay (floating card)"),
                          static_cast<int>(Settings::AlertIntensity::overlay));
     m_alertsGroup->addRow(intensityLabel, m_intensity);
 
