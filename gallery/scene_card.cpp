@@ -20,12 +20,12 @@
 namespace {
 
 /// The card of one scene: the real controller on the scene's fixture, with the overlay mode
-/// and no tray, so that a nudge shows it.
+/// and no notification service, so that a nudge shows it.
 struct Card
 {
     Card(GalleryContext &ctx, bool composited, bool motion = false)
-        : fixture(ctx.fixture()), controller(*fixture.store, *fixture.engine, *fixture.feedback,
-                                             reducedMotion, [] { return false; })
+        : fixture(ctx.fixture()),
+          controller(*fixture.store, *fixture.engine, *fixture.feedback, reducedMotion, nullptr)
     {
         reducedMotion.setOverride(!motion);
         controller.setCompositorCheck([composited] { return composited; });

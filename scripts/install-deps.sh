@@ -16,6 +16,8 @@ packages=(
     libxcb1-dev xdotool x11-utils xcompmgr
     # The tray: the colour emoji of the popover's texts, a tray for the XEmbed benchmark.
     fonts-noto-color-emoji trayer
+    # A real notification server for the discreet nudges' test.
+    dunst
 )
 # The real-agent test installs the agents' CLIs with npm; a machine that has Node.js from
 # elsewhere (with its own npm) keeps it.

@@ -7,6 +7,7 @@
 #include "model/SystemClock.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -106,7 +107,7 @@ int main(int argc, char *argv[])
     QtSoundOutput soundOutput;
     AppDelegate delegate({applicationDataFolder(), QDir::homePath(), clock,
                           QTimeZone::systemTimeZone(), soundOutput,
-                          DoNotDisturb::Sources::desktop()});
+                          DoNotDisturb::Sources::desktop(), QDBusConnection::sessionBus()});
     QObject::connect(&instance, &SingleInstance::requested, &delegate,
                      [&delegate](SingleInstance::Request later) { answer(delegate, later); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,

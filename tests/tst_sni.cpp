@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "FakeNotificationServer.h"
 #include "PrivateDisplay.h"
 #include "model/DayFormatter.h"
 #include "model/Store.h"
@@ -26,7 +27,8 @@
 // The application as a StatusNotifierItem, the way KDE's panel and GNOME's AppIndicator see it:
 // the test runs a private session bus with a watcher and a host of its own, starts the real
 // program on it (and on a private X display), then reads the item's icon, tooltip and menu over
-// D-Bus, clicks menu items and activates the item as a panel does.
+// D-Bus, clicks menu items and activates the item as a panel does. The panel's desktop shows
+// notifications as well: the nudges of the default, discreet alert style come there.
 
 namespace {
 
@@ -222,6 +224,7 @@ private:
     QString m_display;
     QDBusConnection m_connection{QStringLiteral("none")};
     Watcher m_watcher;
+    FakeNotificationServer m_notifications;
 };
 
 void SniTest::initTestCase()
@@ -242,6 +245,7 @@ void SniTest::initTestCase()
                                         QDBusConnection::ExportAllSlots |
                                             QDBusConnection::ExportAllProperties |
                                             QDBusConnection::ExportAllSignals));
+    QVERIFY(m_notifications.offer(m_connection));
 
     // Today's state with one activity at 3 of 40 and no cooldown, in a home of the test's own.
     const QString folder = m_home.filePath(QStringLiteral("data/Brisklet"));
@@ -295,6 +299,7 @@ void SniTest::cleanupTestCase()
 {
     endProcess(m_app);
     m_connection.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+    m_connection.unregisterObject(notificationsPath);
     QDBusConnection::disconnectFromBus(QStringLiteral("panel"));
     endProcess(m_bus);
     endProcess(m_xvfb);
@@ -439,6 +444,9 @@ void SniTest::menuRaisesAndAnswersANudge()
         QTest::qWait(20);
     }
     QVERIFY2(frames >= 4 && frames <= 12 * 1.5 + 2, qPrintable(QString::number(frames)));
+    // The default alert style posts the nudge to the desktop's notifications.
+    QTRY_COMPARE(m_notifications.posted.size(), 1);
+    QCOMPARE(m_notifications.posted.first().summary, QStringLiteral("Push-ups \u2014 10 reps"));
 
     click(QStringLiteral("done  +10"));
     QTRY_COMPARE_WITH_TIMEOUT(qdbus_cast<ToolTip>(itemProperty(QStringLiteral("ToolTip"))).title,
@@ -449,6 +457,8 @@ void SniTest::menuRaisesAndAnswersANudge()
     const auto later = qdbus_cast<QList<IconPixmap>>(itemProperty(QStringLiteral("IconPixmap")));
     QVERIFY(!settled.isEmpty() && !later.isEmpty());
     QCOMPARE(later.first().bytes, settled.first().bytes);
+    // Answered in the menu: the notification is taken back.
+    QTRY_COMPARE(m_notifications.closed, QList<uint>{m_notifications.nextId - 1});
 }
 
 void SniTest::activatingOpensThePopover()

@@ -20,7 +20,6 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,7 +82,7 @@ private slots:
     void desktopQuietHoldsTheNudgeCue();
     void launchAtLoginBelowTheSounds();
     void popoverTellsWhatWentWrong();
-    void nudgeBringsTheCardUpWithoutATray();
+    void nudgeBringsTheCardUpWithoutNotifications();
 };
 
 void AppDelegateTest::launchBuildsEverythingOnTodaysState()
@@ -326,7 +325,7 @@ void AppDelegateTest::popoverTellsWhatWentWrong()
     delegate.statusItemController()->closePopover();
 }
 
-void AppDelegateTest::nudgeBringsTheCardUpWithoutATray()
+void AppDelegateTest::nudgeBringsTheCardUpWithoutNotifications()
 {
     Fixture fixture;
     QVERIFY(fixture.writeYesterday());
@@ -335,9 +334,9 @@ void AppDelegateTest::nudgeBringsTheCardUpWithoutATray()
     OverlayController *overlay = delegate.overlayController();
     QVERIFY(overlay);
     QVERIFY(!overlay->panel()->isVisible());
-    // The stored mode is "discreet", but here no tray shows the icon: the card is the only sign.
+    // The stored mode is "discreet", but no notification bus is named: the card is the sign.
     QCOMPARE(delegate.store()->state().settings.alertIntensity, Settings::AlertIntensity::discreet);
-    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    QVERIFY(!delegate.nudgeNotification());
     delegate.engine()->handleAgentStart();
     QTRY_VERIFY(overlay->panel()->isVisible());
     delegate.engine()->snooze(SnoozeOption::thirtyMinutes);

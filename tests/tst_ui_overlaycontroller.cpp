@@ -43,10 +43,9 @@ struct Fixture : OverlayCore
     FakeTimeline::Task &hideTask() const { return *timeline.tasks().at(0); }
     bool visible() const { return controller.panel()->isVisible(); }
 
-    bool trayVisible = false;
     mutable FakeTimeline timeline;
-    OverlayController controller{
-        store, engine, feedback, reducedMotion, [this] { return trayVisible; }, timeline.factory()};
+    OverlayController controller{store,         engine,  feedback,
+                                 reducedMotion, nullptr, timeline.factory()};
 };
 
 } // namespace
@@ -66,7 +65,6 @@ private slots:
     void phaseChangesWhileHiddenDoNothing();
     void alertIntensity_data();
     void alertIntensity();
-    void intensityChangeAppliesFromTheNextNudge();
     void cardKeepsItsActivityWhileFading();
     void draggedCardReturnsToTheCorner();
     void heldCardComesWhenTheHoldEnds_data();
@@ -223,49 +221,19 @@ void OverlayControllerTest::phaseChangesWhileHiddenDoNothing()
 void OverlayControllerTest::alertIntensity_data()
 {
     QTest::addColumn<Settings::AlertIntensity>("intensity");
-    QTest::addColumn<bool>("tray");
-    QTest::addColumn<bool>("shown");
-    QTest::newRow("overlay, tray") << Settings::AlertIntensity::overlay << true << true;
-    QTest::newRow("overlay, no tray") << Settings::AlertIntensity::overlay << false << true;
-    QTest::newRow("discreet, tray") << Settings::AlertIntensity::discreet << true << false;
-    // Without a tray the card is the only sign of a nudge.
-    QTest::newRow("discreet, no tray") << Settings::AlertIntensity::discreet << false << true;
+    QTest::newRow("overlay") << Settings::AlertIntensity::overlay;
+    // Without a notification service the card is the only sign of a nudge.
+    QTest::newRow("discreet, no notifications") << Settings::AlertIntensity::discreet;
 }
 
 void OverlayControllerTest::alertIntensity()
 {
     QFETCH(Settings::AlertIntensity, intensity);
-    QFETCH(bool, tray);
-    QFETCH(bool, shown);
     Fixture fixture(intensity);
-    fixture.trayVisible = tray;
     fixture.nudge();
     QCOMPARE(fixture.engine.phase(), Phase::pending);
-    QCOMPARE(fixture.visible(), shown);
-    QCOMPARE(fixture.controller.presentation().shown(), shown);
-}
-
-void OverlayControllerTest::intensityChangeAppliesFromTheNextNudge()
-{
-    Fixture fixture(Settings::AlertIntensity::overlay);
-    fixture.trayVisible = true;
-    fixture.nudge();
     QVERIFY(fixture.visible());
-
-    fixture.store.update([](AppState &state) {
-        state.settings.alertIntensity = Settings::AlertIntensity::discreet;
-    });
-    fixture.deliver();
-    QVERIFY(fixture.visible()); // this nudge's card stays until it is answered
-
-    fixture.engine.snooze(SnoozeOption::thirtyMinutes);
-    fixture.deliver();
-    fixture.timeline.advance(1s);
-    QVERIFY(!fixture.visible());
-    fixture.engine.wakeUp();
-    fixture.nudge();
-    QCOMPARE(fixture.engine.phase(), Phase::pending);
-    QVERIFY(!fixture.visible());
+    QVERIFY(fixture.controller.presentation().shown());
 }
 
 void OverlayControllerTest::cardKeepsItsActivityWhileFading()

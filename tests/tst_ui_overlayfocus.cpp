@@ -204,7 +204,7 @@ bool waitUntilClickable(const QWidget *button)
 /// The application's side: the card on a real store and engine, with real timers.
 struct Core : OverlayCore
 {
-    OverlayController controller{store, engine, feedback, reducedMotion, [] { return false; }};
+    OverlayController controller{store, engine, feedback, reducedMotion, nullptr};
 };
 
 } // namespace

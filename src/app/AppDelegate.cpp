@@ -4,6 +4,7 @@
 #include "app/AgentReconnectOffer.h"
 #include "app/ApplicationMode.h"
 #include "app/MenuPopover.h"
+#include "app/NudgeNotification.h"
 #include "app/OnboardingWindowController.h"
 #include "app/OverlayController.h"
 #include "app/SettingsWindowController.h"
@@ -32,7 +33,6 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
-#include <QSystemTrayIcon>
 
 namespace {
 
@@ -146,19 +146,17 @@ QString AppDelegate::serverProblem() const
 
 void AppDelegate::createOverlay()
 {
-    const QPointer<AppDelegate> self(this);
-    m_overlayController =
-        std::make_unique<OverlayController>(*m_store, *m_engine, *m_feedback, *m_reducedMotion,
-                                            [self] { return self && self->trayIconVisible(); });
+    if (m_environment.notificationBus) {
+        m_nudgeNotification = std::make_unique<NudgeNotification>(*m_environment.notificationBus,
+                                                                  *m_store, *m_engine);
+        // A click on the notification: the nudge in the popover, where it is answered.
+        connect(m_nudgeNotification.get(), &NudgeNotification::openRequested, this,
+                [this] { showApplication(); });
+    }
+    m_overlayController = std::make_unique<OverlayController>(
+        *m_store, *m_engine, *m_feedback, *m_reducedMotion, m_nudgeNotification.get());
     // The desktop may already be quiet; the card then waits like the sound.
     m_overlayController->setHeld(m_doNotDisturb && m_doNotDisturb->isOn());
-}
-
-bool AppDelegate::trayIconVisible() const
-{
-    // Without a tray host the icon is "visible" to Qt but nobody draws it.
-    return m_statusItemController && m_statusItemController->trayIcon().isVisible() &&
-           QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void AppDelegate::createStatusItem()

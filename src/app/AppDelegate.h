@@ -19,6 +19,7 @@ class Dialogs;
 class LaunchAtLogin;
 class MenuContentView;
 class MessageRowsSource;
+class NudgeNotification;
 class OnboardingMarker;
 class OnboardingWindowController;
 class OverlayController;
@@ -57,6 +58,9 @@ public:
         SoundOutput &soundOutput;
         /// Where the desktop's do-not-disturb and screen lock are read from; none holds nothing.
         std::optional<DoNotDisturb::Sources> quietSources = std::nullopt;
+        /// The bus of the desktop's notification service, where discreet nudges are posted;
+        /// none: the card shows for every nudge.
+        std::optional<QDBusConnection> notificationBus = std::nullopt;
     };
 
     explicit AppDelegate(Environment environment, QObject *parent = nullptr);
@@ -105,6 +109,8 @@ public:
     }
     StatusItemController *statusItemController() const { return m_statusItemController.get(); }
     OverlayController *overlayController() const { return m_overlayController.get(); }
+    /// Set when the environment names a notification bus.
+    NudgeNotification *nudgeNotification() const { return m_nudgeNotification.get(); }
     /// Set when the environment names where the desktop's quiet is read from.
     DoNotDisturb *doNotDisturb() const { return m_doNotDisturb.get(); }
     LaunchAtLogin *launchAtLogin() const { return m_launchAtLogin.get(); }
@@ -124,8 +130,6 @@ private:
     void handleAgentEvent(LocalHTTPServer::Event event);
     void createStatusItem();
     void createOverlay();
-    /// A tray icon of ours is on screen, where the user sees the nudge without the card.
-    bool trayIconVisible() const;
     void holdWhileQuiet();
     void offerLaunchAtLogin();
     void tellWhatWentWrong(MenuContentView &content);
@@ -156,6 +160,7 @@ private:
     // What went wrong, told by the popover and the tray menu; outlives both.
     std::unique_ptr<MessageRowsSource> m_messageRows;
     std::unique_ptr<StatusItemController> m_statusItemController;
+    std::unique_ptr<NudgeNotification> m_nudgeNotification;
     std::unique_ptr<OverlayController> m_overlayController;
     std::unique_ptr<AgentReconnectOffer> m_reconnectOffer;
     std::unique_ptr<LocalHTTPServer> m_server;

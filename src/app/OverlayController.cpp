@@ -1,5 +1,6 @@
 #include "app/OverlayController.h"
 
+#include "app/NudgeNotification.h"
 #include "app/OverlayDesktop.h"
 #include "app/OverlayPanel.h"
 #include "app/OverlayPlacement.h"
@@ -14,10 +15,10 @@
 
 OverlayController::OverlayController(Store &store, TriggerEngine &engine, FeedbackCenter &feedback,
                                      const ReducedMotion &reducedMotion,
-                                     std::function<bool()> trayIconVisible, TaskFactory makeTask,
+                                     NudgeNotification *notification, TaskFactory makeTask,
                                      QObject *parent)
     : QObject(parent), m_store(store), m_engine(engine), m_feedback(feedback),
-      m_trayIconVisible(std::move(trayIconVisible))
+      m_notification(notification)
 {
     if (!makeTask) {
         makeTask = &DelayedTask::onMainThread;
@@ -42,6 +43,15 @@ OverlayController::OverlayController(Store &store, TriggerEngine &engine, Feedba
     // The phase at construction, delivered the same way; normally idle, which does nothing.
     QMetaObject::invokeMethod(
         this, [this] { onPhase(m_engine.phase()); }, Qt::QueuedConnection);
+
+    if (m_notification) {
+        // No service took the discreet nudge: the card is the sign that is left.
+        connect(m_notification, &NudgeNotification::failed, this, [this] {
+            if (m_lastPhase == TriggerEngine::Phase::pending) {
+                bringCard();
+            }
+        });
+    }
 }
 
 OverlayController::~OverlayController()
@@ -57,14 +67,30 @@ void OverlayController::onPhase(TriggerEngine::Phase phase)
     m_lastPhase = phase;
     m_cardOwed = false;
     if (phase == TriggerEngine::Phase::pending) {
-        if (m_held) {
-            m_cardOwed = true;
+        // Read at every nudge, so that a change of the setting applies from the next one. The
+        // notification goes out while the desktop asks for quiet too: the server decides how
+        // it holds it.
+        if (m_notification &&
+            m_store.state().settings.alertIntensity == Settings::AlertIntensity::discreet) {
+            m_notification->post();
             return;
         }
-        show();
+        bringCard();
     } else {
+        if (m_notification) {
+            m_notification->withdraw();
+        }
         scheduleHide();
     }
+}
+
+void OverlayController::bringCard()
+{
+    if (m_held) {
+        m_cardOwed = true;
+        return;
+    }
+    show();
 }
 
 void OverlayController::setHeld(bool held)
@@ -76,19 +102,8 @@ void OverlayController::setHeld(bool held)
     }
 }
 
-bool OverlayController::keepsAwayForTray() const
-{
-    return m_store.state().settings.alertIntensity == Settings::AlertIntensity::discreet &&
-           m_trayIconVisible && m_trayIconVisible();
-}
-
 void OverlayController::show()
 {
-    // Read at every nudge, so that a change of the setting applies from the next one. A card
-    // still on screen from before goes its way (its hide stays scheduled).
-    if (keepsAwayForTray()) {
-        return;
-    }
     m_hideTask->cancel();
     m_fadeOutEnd->cancel();
     m_fade.stop();

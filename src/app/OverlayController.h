@@ -12,6 +12,7 @@
 #include <optional>
 
 class FeedbackCenter;
+class NudgeNotification;
 class OverlayPanel;
 class OverlayView;
 class QScreen;
@@ -23,8 +24,9 @@ class Store;
 /// any other phase takes it away again, after a short linger when the nudge was just validated
 /// so that the confetti is seen. The panel is built once and only ever hidden, never closed.
 ///
-/// With alertIntensity "discreet" the card stays away while a tray icon shows the nudge; without
-/// a tray it is the only sign of a nudge and shows in both modes.
+/// With alertIntensity "discreet" the nudge is posted as a desktop notification instead, and
+/// withdrawn when the nudge ends; where no notification service takes it, the card shows after
+/// all, since nothing else would catch the eye.
 class OverlayController : public QObject
 {
     Q_OBJECT
@@ -39,11 +41,11 @@ public:
     /// A validation at most this long ago counts as the reason the nudge ended.
     static constexpr std::chrono::milliseconds recentValidation{1000};
 
-    /// Builds the panel without showing it. `trayIconVisible` says whether a tray icon is on
-    /// screen right now (empty: never). `makeTask` creates the delayed tasks (empty: real
-    /// timers); tests pass tasks they run by hand.
+    /// Builds the panel without showing it. `notification` posts discreet nudges (none: the
+    /// card shows in both modes); it must outlive the controller. `makeTask` creates the delayed
+    /// tasks (empty: real timers); tests pass tasks they run by hand.
     OverlayController(Store &store, TriggerEngine &engine, FeedbackCenter &feedback,
-                      const ReducedMotion &reducedMotion, std::function<bool()> trayIconVisible,
+                      const ReducedMotion &reducedMotion, NudgeNotification *notification,
                       TaskFactory makeTask = {}, QObject *parent = nullptr);
     ~OverlayController() override;
 
@@ -77,12 +79,13 @@ public:
 
 private:
     void onPhase(TriggerEngine::Phase phase);
-    bool keepsAwayForTray() const;
+    /// The card for the pending nudge, now or, while held, when the hold ends.
+    void bringCard();
 
     Store &m_store;
     TriggerEngine &m_engine;
     FeedbackCenter &m_feedback;
-    std::function<bool()> m_trayIconVisible;
+    NudgeNotification *m_notification = nullptr;
     std::function<QScreen *()> m_screenChooser;
     std::function<bool()> m_compositorCheck;
     OverlayPresentation m_presentation;
