@@ -26,6 +26,22 @@ struct OverlayCore
         });
     }
 
+    /// Ends the pending nudge as the user or the settings do: "validate", "snooze" (30 minutes),
+    /// "off" (the global switch) or "reset".
+    void endNudge(const QString &how)
+    {
+        if (how == QLatin1String("validate")) {
+            engine.validate();
+        } else if (how == QLatin1String("snooze")) {
+            engine.snooze(SnoozeOption::thirtyMinutes);
+        } else if (how == QLatin1String("off")) {
+            store.update([](AppState &state) { state.settings.globalEnabled = false; });
+        } else if (how == QLatin1String("reset")) {
+            store.resetActivitiesAndProgress();
+            engine.resetAfterStoreReset();
+        }
+    }
+
     QTemporaryDir dir;
     FakeClock clock;
     DayFormatter dayFormatter{QTimeZone(QByteArrayLiteral("UTC"))};

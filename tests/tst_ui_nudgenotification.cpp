@@ -290,16 +290,7 @@ void NudgeNotificationTest::withdrawnWhenTheNudgeEndsAnotherWay()
     const uint id = *fixture.notification.shownId();
     QVERIFY(!m_server.closed.contains(id));
 
-    if (how == "validate") {
-        fixture.engine.validate();
-    } else if (how == "snooze") {
-        fixture.engine.snooze(SnoozeOption::oneHour);
-    } else if (how == "off") {
-        fixture.store.update([](AppState &state) { state.settings.globalEnabled = false; });
-    } else {
-        fixture.store.resetActivitiesAndProgress();
-        fixture.engine.resetAfterStoreReset();
-    }
+    fixture.endNudge(how);
     QVERIFY(fixture.engine.phase() != Phase::pending);
     QTRY_VERIFY(m_server.closed.contains(id));
     QVERIFY(!fixture.notification.shownId());

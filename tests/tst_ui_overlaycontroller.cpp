@@ -155,14 +155,7 @@ void OverlayControllerTest::otherEndsHideAtOnce()
     fixture.nudge();
     QVERIFY(fixture.visible());
 
-    if (how.endsWith("snooze") || how.endsWith("snoozed")) {
-        fixture.engine.snooze(SnoozeOption::thirtyMinutes);
-    } else if (how == "off") {
-        fixture.store.update([](AppState &state) { state.settings.globalEnabled = false; });
-    } else if (how == "reset") {
-        fixture.store.resetActivitiesAndProgress();
-        fixture.engine.resetAfterStoreReset();
-    }
+    fixture.endNudge(how.endsWith("snooze") || how.endsWith("snoozed") ? "snooze" : how);
     QVERIFY(fixture.engine.phase() != Phase::pending);
     fixture.deliver();
     QCOMPARE(fixture.hideTask().lastDelay(), 0ms);
