@@ -35,6 +35,8 @@ class GeneralSettingsTest : public QObject
 private slots:
     void stepperStopsAtItsBounds_data();
     void stepperStopsAtItsBounds();
+    void typedNumberSurvivesUntilCommitted_data();
+    void typedNumberSurvivesUntilCommitted();
     void rowTextFollowsTheValue_data();
     void rowTextFollowsTheValue();
     void pickersWriteAndSave_data();
@@ -87,6 +89,66 @@ void GeneralSettingsTest::stepperStopsAtItsBounds()
         const QString field = cooldown ? "cooldownMinutes" : "resetHour";
         QCOMPARE(savedSettings(fixture.store).value(field).toInteger(), stored);
     }
+}
+
+void GeneralSettingsTest::typedNumberSurvivesUntilCommitted_data()
+{
+    QTest::addColumn<bool>("cooldown");
+    QTest::addColumn<QString>("commit");
+    QTest::newRow("cooldown, Enter") << true << "enter";
+    QTest::newRow("cooldown, focus moves on") << true << "focus";
+    QTest::newRow("cooldown, window closed") << true << "close";
+    QTest::newRow("reset hour, focus moves on") << false << "focus";
+    QTest::newRow("reset hour, window closed") << false << "close";
+}
+
+void GeneralSettingsTest::typedNumberSurvivesUntilCommitted()
+{
+    QFETCH(bool, cooldown);
+    QFETCH(QString, commit);
+    SettingsFixture fixture;
+    const auto stored = [&] {
+        const Settings &settings = fixture.store.state().settings;
+        return cooldown ? settings.cooldownMinutes : settings.resetHour;
+    };
+    const qint64 before = stored();
+    GeneralSettingsView view(fixture.store, fixture.engine, fixture.dialogs);
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QSpinBox *stepper = cooldown ? view.cooldownStepper() : view.resetHourStepper();
+    stepper->setFocus(Qt::TabFocusReason);
+    stepper->selectAll();
+    QTest::keyClicks(stepper, QStringLiteral("17"));
+    const QString typed = stepper->text();
+    QVERIFY(typed.startsWith(QStringLiteral("17")));
+    QCOMPARE(stored(), before);
+
+    // The state changes meanwhile: a nudge comes, another setting is written.
+    fixture.engine.handleAgentStart();
+    fixture.store.update([](AppState &state) {
+        state.settings.rotationStrategy = Settings::RotationStrategy::random;
+    });
+    QCOMPARE(stepper->text(), typed);
+    QCOMPARE(stored(), before);
+
+    if (commit == QStringLiteral("enter")) {
+        QTest::keyClick(stepper, Qt::Key_Return);
+    } else if (commit == QStringLiteral("focus")) {
+        view.rotationPicker()->setFocus(Qt::TabFocusReason);
+        QVERIFY(!stepper->hasFocus());
+    } else {
+        view.close();
+    }
+    QCOMPARE(stored(), 17);
+    QCOMPARE(stepper->value(), 17);
+    QCOMPARE(savedSettings(fixture.store).value(cooldown ? "cooldownMinutes" : "resetHour").toInt(),
+             17);
+    // Committed, it follows the store again.
+    fixture.store.update([&](AppState &state) {
+        (cooldown ? state.settings.cooldownMinutes : state.settings.resetHour) = 5;
+    });
+    QCOMPARE(stepper->value(), 5);
 }
 
 void GeneralSettingsTest::rowTextFollowsTheValue_data()

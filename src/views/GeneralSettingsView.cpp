@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -90,6 +91,9 @@ GeneralSettingsView::GeneralSettingsView(Store &store, TriggerEngine &engine, Di
                              "streak and the history. Your preferences stay untouched."));
     layout->addWidget(resetGroup);
 
+    for (QSpinBox *stepper : {m_cooldown, m_resetHour}) {
+        watchTyping(stepper);
+    }
     connect(m_cooldown, &QSpinBox::valueChanged, this, [this](int minutes) {
         write([minutes](Settings &settings) { settings.cooldownMinutes = minutes; });
     });
@@ -113,6 +117,15 @@ GeneralSettingsView::GeneralSettingsView(Store &store, TriggerEngine &engine, Di
 
     refresh(m_store.state());
     fitHeight();
+}
+
+GeneralSettingsView::~GeneralSettingsView()
+{
+    // A window destroyed while shown takes the focus from a stepper on the way out, after this
+    // part of it is gone: the stepper's last editingFinished must not reach it.
+    for (QSpinBox *stepper : {m_cooldown, m_resetHour}) {
+        disconnect(stepper, nullptr, this, nullptr);
+    }
 }
 
 QString GeneralSettingsView::cooldownText(qint64 minutes)
@@ -146,15 +159,53 @@ void GeneralSettingsView::refresh(const AppState &state)
     const QSignalBlocker rotation(m_rotation);
     const QSignalBlocker intensity(m_intensity);
     const QSignalBlocker sounds(m_sounds);
-    m_cooldown->setValue(int(std::clamp<qint64>(settings.cooldownMinutes, cooldownBounds.minimum,
-                                                cooldownBounds.maximum)));
+    // A stepper holding a number being typed is left alone until it is committed: a nudge or
+    // any other change of the state meanwhile must not rewrite it under the cursor.
+    if (!m_typing.contains(m_cooldown)) {
+        m_cooldown->setValue(int(std::clamp<qint64>(
+            settings.cooldownMinutes, cooldownBounds.minimum, cooldownBounds.maximum)));
+    }
     m_cooldownLabel->setText(cooldownText(settings.cooldownMinutes));
-    m_resetHour->setValue(int(
-        std::clamp<qint64>(settings.resetHour, resetHourBounds.minimum, resetHourBounds.maximum)));
+    if (!m_typing.contains(m_resetHour)) {
+        m_resetHour->setValue(int(std::clamp<qint64>(settings.resetHour, resetHourBounds.minimum,
+                                                     resetHourBounds.maximum)));
+    }
     m_resetHourLabel->setText(resetHourText(settings.resetHour));
     m_rotation->setCurrentIndex(indexOf(m_rotation, settings.rotationStrategy));
     m_intensity->setCurrentIndex(indexOf(m_intensity, settings.alertIntensity));
     m_sounds->setChecked(settings.soundsOn());
+}
+
+void GeneralSettingsView::watchTyping(QSpinBox *stepper)
+{
+    // The spin box commits what was typed on Enter and when it loses the focus (it tracks no
+    // keystrokes, so that typing "240" writes once); until then the number is only in its field.
+    if (auto *field = stepper->findChild<QLineEdit *>()) {
+        connect(field, &QLineEdit::textEdited, this, [this, stepper] { m_typing.insert(stepper); });
+    }
+    connect(stepper, &QSpinBox::editingFinished, this, [this, stepper] {
+        if (m_typing.remove(stepper)) {
+            refresh(m_store.state());
+        }
+    });
+}
+
+void GeneralSettingsView::commitTyping()
+{
+    // A copy: committing writes the store, whose announcement refreshes the view.
+    const QSet<QSpinBox *> typing = m_typing;
+    for (QSpinBox *stepper : typing) {
+        stepper->interpretText();
+    }
+    m_typing.clear();
+    refresh(m_store.state());
+}
+
+void GeneralSettingsView::hideEvent(QHideEvent *event)
+{
+    // The window closing (or another tab taken) commits a number typed but not yet entered.
+    commitTyping();
+    QWidget::hideEvent(event);
 }
 
 void GeneralSettingsView::confirmReset()

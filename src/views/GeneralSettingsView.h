@@ -2,6 +2,7 @@
 
 #include "model/AppState.h"
 
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
@@ -35,6 +36,7 @@ public:
 
     GeneralSettingsView(Store &store, TriggerEngine &engine, Dialogs &dialogs,
                         QWidget *parent = nullptr);
+    ~GeneralSettingsView() override;
 
     /// Adds a row to the group of the alert intensity and the sounds, below the rows already
     /// there (and above the group's footer).
@@ -60,6 +62,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     /// Writes one field of the settings and saves at once.
@@ -67,11 +70,17 @@ private:
     void refresh(const AppState &state);
     void confirmReset();
     void fitHeight();
+    /// Notes when the user types into `stepper`'s field, until the number is committed.
+    void watchTyping(QSpinBox *stepper);
+    /// Commits every number typed but not yet entered.
+    void commitTyping();
 
     Store &m_store;
     TriggerEngine &m_engine;
     Dialogs &m_dialogs;
     bool m_showResetConfirm = false;
+    /// The steppers with a number typed into them and not yet committed.
+    QSet<QSpinBox *> m_typing;
 
     QSpinBox *m_cooldown = nullptr;
     QLabel *m_cooldownLabel = nullptr;
