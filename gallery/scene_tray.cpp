@@ -27,10 +27,16 @@ QList<Row> rows()
     state.progress.completed.insert("A", 3);
     AppState off = state;
     off.settings.globalEnabled = false;
+    AppState fresh = state;
+    fresh.progress.completed.insert("A", 0);
+    AppState most = state;
+    most.progress.completed.insert("A", 30);
     using Phase = TriggerEngine::Phase;
     return {{"idle", StatusIcon::choose(Phase::idle, std::nullopt, state)},
             {"disabled", StatusIcon::choose(Phase::idle, std::nullopt, off)},
             {"pending 3/40", StatusIcon::choose(Phase::pending, pushUps, state)},
+            {"pending 0/40", StatusIcon::choose(Phase::pending, pushUps, fresh)},
+            {"pending 30/40", StatusIcon::choose(Phase::pending, pushUps, most)},
             {"snoozed", StatusIcon::choose(Phase::snoozed, std::nullopt, state)},
             {"done", StatusIcon::choose(Phase::autoOff, std::nullopt, state)}};
 }

@@ -3,9 +3,10 @@
 
 #include <QGuiApplication>
 #include <QTest>
+#include <cmath>
 
-// The tray icon as a pure function of the phase, the pending activity and the state; the count
-// drawn into the image and the tooltip that spells it out.
+// The tray icon as a pure function of the phase, the pending activity and the state; the ring of
+// today's progress around the activity and the tooltip that spells the count out.
 
 using Phase = TriggerEngine::Phase;
 using Kind = StatusIcon::Kind;
@@ -38,8 +39,8 @@ private slots:
     void choice_data();
     void choice();
     void pendingKeepsTheGoalCapturedWithTheNudge();
-    void drawnCount_data();
-    void drawnCount();
+    void progressRingLeavesTheGlyphUncovered_data();
+    void progressRingLeavesTheGlyphUncovered();
     void statesDifferAtSixteenPixelsOnLightAndDarkPanels();
     void pulseOpacityFadesTheWholeImage();
 };
@@ -113,29 +114,63 @@ void StatusIconTest::pendingKeepsTheGoalCapturedWithTheNudge()
     QCOMPARE(icon.title(), QStringLiteral(" 3/40"));
 }
 
-void StatusIconTest::drawnCount_data()
+void StatusIconTest::progressRingLeavesTheGlyphUncovered_data()
 {
     QTest::addColumn<int>("size");
-    QTest::addColumn<qint64>("completed");
-    QTest::addColumn<QString>("drawn");
-    QTest::newRow("16 px") << 16 << qint64(3) << "3";
-    QTest::newRow("22 px") << 22 << qint64(3) << "3";
-    QTest::newRow("32 px") << 32 << qint64(3) << "3/40";
-    QTest::newRow("48 px, two digits") << 48 << qint64(35) << "35/40";
-    // Too wide for 32 px: the number alone.
-    QTest::newRow("32 px, long") << 32 << qint64(1234) << "1234";
+    for (int size : {16, 22, 24, 32}) {
+        QTest::addRow("%d px", size) << size;
+    }
 }
 
-void StatusIconTest::drawnCount()
+void StatusIconTest::progressRingLeavesTheGlyphUncovered()
 {
     QFETCH(int, size);
-    QFETCH(qint64, completed);
-    const StatusIcon icon =
-        StatusIcon::choose(Phase::pending, pushUps(), stateWith(true, completed));
-    QTEST(StatusIconRenderer::drawnCount(icon, size), "drawn");
+    const auto render = [size](qint64 completed) {
+        return StatusIconRenderer::render(
+            StatusIcon::choose(Phase::pending, pushUps(), stateWith(true, completed)), size,
+            Qt::black);
+    };
+    const QImage none = render(0);
+    const QImage half = render(20);
+    const QImage full = render(40);
+    const QRect glyph = StatusIconRenderer::glyphRect(
+                            StatusIcon::choose(Phase::pending, pushUps(), stateWith(true, 0)), size)
+                            .toAlignedRect();
+    QVERIFY(glyph.width() >= size / 2);
 
-    const StatusIcon idle = StatusIcon::choose(Phase::idle, std::nullopt, stateWith(true, 3));
-    QCOMPARE(StatusIconRenderer::drawnCount(idle, size), QString());
+    // The count never lands on the glyph: inside the ring the three are the same picture, and
+    // that picture is the activity's symbol, not an empty one.
+    const qreal inner = size / 2.0 - StatusIconRenderer::ringWidth(size) - 1.0;
+    int drawn = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if (std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0) > inner) {
+                continue;
+            }
+            QCOMPARE(half.pixel(x, y), none.pixel(x, y));
+            QCOMPARE(full.pixel(x, y), none.pixel(x, y));
+            drawn += qAlpha(none.pixel(x, y)) > 128 ? 1 : 0;
+        }
+    }
+    QVERIFY(drawn > glyph.width() * glyph.height() / 8);
+
+    // Around it, the ring fills clockwise from the top with today's share of the goal.
+    const auto accented = [](const QImage &image, QPointF at) {
+        const QColor pixel = image.pixelColor(at.toPoint());
+        return pixel.alpha() > 128 && pixel.red() > 200 && pixel.green() < 150;
+    };
+    // On the ring's middle line, at three and at nine o'clock.
+    const qreal middle = StatusIconRenderer::ringWidth(size) / 2;
+    const QPointF right(std::floor(size - middle), size / 2);
+    const QPointF left(std::floor(middle), size / 2);
+    QVERIFY(!accented(none, right));
+    QVERIFY(!accented(none, left));
+    QVERIFY(accented(half, right));
+    QVERIFY(!accented(half, left));
+    QVERIFY(accented(full, right));
+    QVERIFY(accented(full, left));
+    // Above the goal the ring is simply full.
+    QCOMPARE(render(50), full);
 }
 
 void StatusIconTest::statesDifferAtSixteenPixelsOnLightAndDarkPanels()

@@ -1,6 +1,7 @@
 #include "app/StatusIcon.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 StatusIcon StatusIcon::choose(TriggerEngine::Phase phase,
                               const std::optional<Exercise> &pendingExercise, const AppState &state)
@@ -38,17 +39,28 @@ StatusIcon StatusIcon::choose(TriggerEngine::Phase phase,
     return icon;
 }
 
-QString StatusIcon::countText(bool full) const
+QString StatusIcon::countText() const
 {
     if (!completed) {
         return {};
     }
-    return full ? QStringLiteral("%1/%2").arg(*completed).arg(goal) : QString::number(*completed);
+    return QStringLiteral("%1/%2").arg(*completed).arg(goal);
+}
+
+std::optional<qreal> StatusIcon::progress() const
+{
+    if (!completed) {
+        return std::nullopt;
+    }
+    if (goal < 1) {
+        return 1.0;
+    }
+    return std::clamp(qreal(*completed) / qreal(goal), 0.0, 1.0);
 }
 
 QString StatusIcon::title() const
 {
-    return completed ? QLatin1Char(' ') + countText(true) : QString();
+    return completed ? QLatin1Char(' ') + countText() : QString();
 }
 
 QString StatusIcon::toolTip() const
@@ -60,7 +72,7 @@ QString StatusIcon::toolTip() const
         return QCoreApplication::translate("StatusIcon", "Brisklet is disabled");
     case Kind::pending:
         if (completed) {
-            return activityName + QLatin1Char(' ') + countText(true);
+            return activityName + QLatin1Char(' ') + countText();
         }
         return QCoreApplication::translate("StatusIcon", "Brisklet");
     case Kind::snoozed:

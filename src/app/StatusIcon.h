@@ -9,8 +9,9 @@
 /// What the tray icon shows: a pure function of the engine's phase and pending activity and of
 /// the store's state, applied on every change.
 ///
-/// A tray icon has no title beside it on most hosts, so the count a nudge carries is drawn into
-/// the image (StatusIconRenderer) and spelled out in the tooltip.
+/// A tray icon has no title beside it on most hosts, so how far today's goal is shows in the
+/// image as an arc around the activity (StatusIconRenderer), and the count is spelled out in the
+/// tooltip and the menu.
 struct StatusIcon
 {
     enum class Kind
@@ -41,11 +42,13 @@ struct StatusIcon
     static StatusIcon choose(TriggerEngine::Phase phase,
                              const std::optional<Exercise> &pendingExercise, const AppState &state);
 
-    /// " 3/40" while a nudge for a known activity is out (the title a menu bar would show),
-    /// empty otherwise.
+    /// " 3/40" while a nudge for a known activity is out (the title a panel with titles would
+    /// show), empty otherwise.
     QString title() const;
-    /// The count as it fits the icon: "3/40" in full, or "3" alone; empty without a count.
-    QString countText(bool full) const;
+    /// "3/40"; empty without a count.
+    QString countText() const;
+    /// How far today's goal is, 0 to 1 (1 for a goal below 1); none without a count.
+    std::optional<qreal> progress() const;
     /// "Push-ups 3/40" while pending; otherwise what Brisklet is doing.
     QString toolTip() const;
 };

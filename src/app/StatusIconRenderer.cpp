@@ -3,51 +3,13 @@
 #include "views/components/Icons.h"
 #include "views/components/Theme.h"
 
-#include <QFont>
-#include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPen>
 #include <QPixmap>
+#include <cmath>
 #include <optional>
 
 namespace {
-
-QColor accent()
-{
-    return Theme::accent();
-}
-
-constexpr int minimumCountPixels = 8;
-
-QFont countFont(int pixels)
-{
-    QFont font = QGuiApplication::font();
-    font.setBold(true);
-    font.setPixelSize(std::max(minimumCountPixels, pixels));
-    font.setHintingPreference(QFont::PreferFullHinting);
-    return font;
-}
-
-/// The number alone: small enough to leave most of the symbol visible, large enough to read at
-/// 16 px.
-QFont numberFont(int size)
-{
-    return countFont(size * 9 / 16);
-}
-
-/// The full count at the largest size up to a third of the icon that fits its width; none when
-/// even the smallest does not.
-std::optional<QFont> fullCountFont(const QString &text, int size)
-{
-    for (int pixels = size / 3; pixels >= minimumCountPixels; --pixels) {
-        const QFont font = countFont(pixels);
-        if (QFontMetricsF(font).horizontalAdvance(text) + 3 <= size) {
-            return font;
-        }
-    }
-    return std::nullopt;
-}
 
 /// The symbol, `size` logical pixels square: Brisklet's mark and the activity in the accent
 /// gradient, the check in green, the rest in the panel's text colour.
@@ -89,15 +51,20 @@ bool isDark(const QColor &color)
 
 } // namespace
 
-QString StatusIconRenderer::drawnCount(const StatusIcon &icon, int size)
+qreal StatusIconRenderer::ringWidth(int size)
 {
-    if (!icon.completed) {
-        return {};
+    // 2 px at 16 and 22 px, where a thinner line blurs into the panel; thicker from 32 px on.
+    return std::max(2.0, size / 10.0);
+}
+
+QRectF StatusIconRenderer::glyphRect(const StatusIcon &icon, int size)
+{
+    if (!icon.progress()) {
+        return QRectF(0, 0, size, size);
     }
-    if (size >= fullCountMinimumSize && fullCountFont(icon.countText(true), size)) {
-        return icon.countText(true);
-    }
-    return icon.countText(false);
+    // The ring, a pixel of air, then the glyph with its halo.
+    const qreal inset = std::round(ringWidth(size) + 1.0);
+    return QRectF(inset, inset, size - 2 * inset, size - 2 * inset);
 }
 
 QImage StatusIconRenderer::render(const StatusIcon &icon, int size, const QColor &foreground,
@@ -109,7 +76,8 @@ QImage StatusIconRenderer::render(const StatusIcon &icon, int size, const QColor
             ? isDark(foreground)
             : false;
     const QColor halo = glyphIsDark ? QColor(255, 255, 255, 150) : QColor(0, 0, 0, 110);
-    const QImage glyph = symbolImage(icon, size - 2, foreground, devicePixelRatio);
+    const QRectF box = glyphRect(icon, size);
+    const QImage glyph = symbolImage(icon, int(box.width()) - 2, foreground, devicePixelRatio);
     const QImage haloGlyph = tinted(glyph, halo);
 
     QImage image(QSize(size, size) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
@@ -118,34 +86,39 @@ QImage StatusIconRenderer::render(const StatusIcon &icon, int size, const QColor
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     // The halo: the glyph's shape one pixel out in each direction, under the glyph.
+    const QPointF origin = box.topLeft();
     for (const QPointF offset : {QPointF(0, 1), QPointF(2, 1), QPointF(1, 0), QPointF(1, 2)}) {
-        painter.drawImage(offset, haloGlyph);
+        painter.drawImage(origin + offset, haloGlyph);
     }
-    painter.drawImage(QPointF(1, 1), glyph);
+    painter.drawImage(origin + QPointF(1, 1), glyph);
 
-    const QString count = drawnCount(icon, size);
-    if (!count.isEmpty()) {
-        const QFont font = count.contains(QLatin1Char('/'))
-                               ? fullCountFont(count, size).value_or(numberFont(size))
-                               : numberFont(size);
-        const QFontMetricsF metrics(font);
-        const qreal height = std::min<qreal>(size, metrics.capHeight() + 4);
-        const qreal width = std::min<qreal>(size, metrics.horizontalAdvance(count) + 3);
-        const QRectF badge(size - width, size - height, width, height);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 170));
-        painter.drawRoundedRect(badge.adjusted(-0.5, -0.5, 0.5, 0.5), 2.5, 2.5);
-        painter.setBrush(accent().darker(115));
-        painter.drawRoundedRect(badge, 2, 2);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(badge, Qt::AlignCenter, count);
+    if (const std::optional<qreal> progress = icon.progress()) {
+        // Today's goal as a ring around the activity, filled clockwise from the top: the track in
+        // the panel's text colour, faint, and the part done in the accent colour. Nothing done yet
+        // is a dot where the arc will start, never a number.
+        const qreal line = ringWidth(size);
+        const QRectF ring =
+            QRectF(0, 0, size, size).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+        QColor track = foreground;
+        track.setAlphaF(0.35);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(track, line));
+        painter.drawEllipse(ring);
+        QPen arc(Theme::accent(), line, Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(arc);
+        if (*progress >= 1.0) {
+            painter.drawEllipse(ring);
+        } else if (*progress > 0.0) {
+            painter.drawArc(ring, 90 * 16, -int(std::round(*progress * 360 * 16)));
+        } else {
+            painter.drawPoint(QPointF(ring.center().x(), ring.top()));
+        }
     }
     painter.end();
     if (opacity >= 1.0) {
         return image;
     }
-    // The pulse fades the whole picture as one layer, halo and count included.
+    // The pulse fades the whole picture as one layer, halo and ring included.
     QImage faded(image.size(), QImage::Format_ARGB32_Premultiplied);
     faded.setDevicePixelRatio(devicePixelRatio);
     faded.fill(Qt::transparent);
