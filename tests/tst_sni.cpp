@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "FakeNotificationServer.h"
+#include "PrivateBus.h"
 #include "PrivateDisplay.h"
 #include "model/DayFormatter.h"
 #include "model/Store.h"
@@ -165,24 +166,6 @@ MenuItem readMenuItem(const QDBusArgument &argument)
     return item;
 }
 
-/// A private session bus: its address, or empty when dbus-daemon is not there.
-QString startBus(QProcess &bus)
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (program.isEmpty()) {
-        return {};
-    }
-    bus.setProgram(program);
-    bus.setArguments({"--session", "--nofork", "--print-address=1"});
-    bus.setStandardErrorFile(QProcess::nullDevice());
-    bus.start();
-    QByteArray address;
-    while (bus.waitForStarted(10000) && !address.contains('\n') && bus.waitForReadyRead(10000)) {
-        address += bus.readAllStandardOutput();
-    }
-    return QString::fromUtf8(address.trimmed());
-}
-
 void endProcess(QProcess &process)
 {
     if (process.state() != QProcess::NotRunning) {
@@ -218,7 +201,7 @@ private:
     QStringList visibleWindows();
 
     QProcess m_xvfb;
-    QProcess m_bus;
+    PrivateBus m_bus;
     QProcess m_app;
     QTemporaryDir m_home;
     QString m_display;
@@ -234,7 +217,7 @@ void SniTest::initTestCase()
     qDBusRegisterMetaType<ToolTip>();
 
     m_display = privatedisplay::start(m_xvfb);
-    const QString address = startBus(m_bus);
+    const QString address = m_bus.address();
     if (m_display.isEmpty() || address.isEmpty()) {
         QSKIP("needs Xvfb and dbus-daemon");
     }
@@ -301,7 +284,7 @@ void SniTest::cleanupTestCase()
     m_connection.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
     m_connection.unregisterObject(notificationsPath);
     QDBusConnection::disconnectFromBus(QStringLiteral("panel"));
-    endProcess(m_bus);
+    m_bus.stop();
     endProcess(m_xvfb);
 }
 

@@ -1,3 +1,4 @@
+#include "PrivateBus.h"
 #include "app/DoNotDisturb.h"
 
 #include <QDBusAbstractAdaptor>
@@ -7,14 +8,17 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 // The desktop's services, played by the test on a bus of its own: a dbus-daemon started for the
-// test, so neither the machine's session nor its system bus is touched.
+// test that activates none of the services the machine has installed, so neither the machine's
+// session nor its system bus nor its desktop's programs take part.
 
 namespace {
 
@@ -144,17 +148,25 @@ private slots:
     void gsettingsReadAgainWhenDconfWrites_data();
     void gsettingsReadAgainWhenDconfWrites();
     void withoutABus();
+    void gnomeBannersOnlyUnderGnome_data();
+    void gnomeBannersOnlyUnderGnome();
+    void startsNoService();
 
 private:
-    DoNotDisturb::Sources sources(const QString &gsettings = QString()) const
+    DoNotDisturb::Sources sources(const QString &gsettings = QString(),
+                                  const QStringList &desktops = {QStringLiteral("GNOME")}) const
     {
-        return {m_client, m_client, QStringLiteral("31"), gsettings};
+        return {m_client, m_client, QStringLiteral("31"), gsettings, desktops};
     }
+    /// A gsettings that prints `printed` for the banners key and exits with `exitCode`.
+    QString fakeGsettings(const QByteArray &printed, int exitCode);
     void offer(const QString &service, const QString &path, QObject *object);
     /// Sets the named condition on the fakes: how the services are asked, then told.
     void setCondition(const QString &name, bool on, bool announce);
 
-    QProcess m_daemon;
+    QTemporaryDir m_services;
+    QTemporaryDir m_folder;
+    std::unique_ptr<PrivateBus> m_bus;
     QString m_address;
     QDBusConnection m_client{QString()};
     QDBusConnection m_service{QString()};
@@ -170,13 +182,20 @@ private:
 
 void TestUiDoNotDisturb::initTestCase()
 {
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                    QStringLiteral("--print-address=1")});
-    QVERIFY2(m_daemon.waitForStarted(), "dbus-daemon is missing");
-    QTRY_VERIFY(m_daemon.canReadLine());
-    m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
-    QVERIFY(!m_address.isEmpty());
+    // Every service this reader asks for, installed on the bus as activatable: a program that
+    // leaves a mark when it is started. None may ever be started by a read.
+    const QStringList names = {"org.freedesktop.portal.Desktop", "org.freedesktop.Notifications",
+                               "org.freedesktop.ScreenSaver",    "org.gnome.ScreenSaver",
+                               "org.freedesktop.login1",         "ca.desrt.dconf"};
+    for (const QString &name : names) {
+        QFile service(m_services.filePath(name + QStringLiteral(".service")));
+        QVERIFY(service.open(QIODevice::WriteOnly));
+        service.write("[D-BUS Service]\nName=" + name.toUtf8() + "\nExec=/usr/bin/touch " +
+                      m_folder.filePath(QStringLiteral("started-") + name).toUtf8() + "\n");
+    }
+    m_bus = std::make_unique<PrivateBus>(m_services.path());
+    m_address = m_bus->address();
+    QVERIFY2(!m_address.isEmpty(), "dbus-daemon is missing");
 }
 
 void TestUiDoNotDisturb::init()
@@ -203,8 +222,24 @@ void TestUiDoNotDisturb::cleanup()
 
 void TestUiDoNotDisturb::cleanupTestCase()
 {
-    m_daemon.kill();
-    m_daemon.waitForFinished();
+    m_bus.reset();
+}
+
+QString TestUiDoNotDisturb::fakeGsettings(const QByteArray &printed, int exitCode)
+{
+    const QString gsettings = m_folder.filePath(QStringLiteral("gsettings"));
+    QFile script(gsettings);
+    script.remove();
+    if (!script.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    script.write("#!/bin/sh\n"
+                 "[ \"$*\" = 'get org.gnome.desktop.notifications show-banners' ] || exit 2\n"
+                 "echo " +
+                 printed + "\nexit " + QByteArray::number(exitCode) + "\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    return gsettings;
 }
 
 void TestUiDoNotDisturb::offer(const QString &service, const QString &path, QObject *object)
@@ -374,16 +409,8 @@ void TestUiDoNotDisturb::gsettingsWhenThePortalCannotSay()
         setCondition("banners", false, false);
         m_portal.knowsTheKey = false;
     }
-    QTemporaryDir folder;
-    const QString gsettings = folder.filePath(QStringLiteral("gsettings"));
-    QFile script(gsettings);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n"
-                 "[ \"$*\" = 'get org.gnome.desktop.notifications show-banners' ] || exit 2\n"
-                 "echo " +
-                 printed + "\nexit " + QByteArray::number(exitCode) + "\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString gsettings = fakeGsettings(printed, exitCode);
+    QVERIFY(!gsettings.isEmpty());
 
     DoNotDisturb dnd(sources(gsettings));
     QTRY_COMPARE(dnd.pendingReads(), 0);
@@ -455,6 +482,58 @@ void TestUiDoNotDisturb::withoutABus()
     DoNotDisturb dnd({none, none, QStringLiteral("auto"), QString()});
     QTRY_COMPARE(dnd.pendingReads(), 0);
     QVERIFY(!dnd.isOn());
+}
+
+void TestUiDoNotDisturb::gnomeBannersOnlyUnderGnome_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<bool>("portal");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("GNOME, portal") << "GNOME" << true << true;
+    QTest::newRow("GNOME, gsettings") << "GNOME" << false << true;
+    QTest::newRow("GNOME in a list") << "ubuntu:GNOME" << true << true;
+    QTest::newRow("XFCE, portal") << "XFCE" << true << false;
+    QTest::newRow("XFCE, gsettings") << "XFCE" << false << false;
+    QTest::newRow("KDE, gsettings") << "KDE" << false << false;
+    QTest::newRow("no desktop named") << "" << false << false;
+}
+
+void TestUiDoNotDisturb::gnomeBannersOnlyUnderGnome()
+{
+    QFETCH(QString, desktop);
+    QFETCH(bool, portal);
+    QFETCH(bool, on);
+    // Banners switched off in an earlier GNOME session, still in the settings of the account.
+    if (portal) {
+        setCondition("banners", true, false);
+    }
+    const QString gsettings = fakeGsettings("false", 0);
+    QVERIFY(!gsettings.isEmpty());
+
+    DoNotDisturb dnd(sources(gsettings, desktop.split(u':', Qt::SkipEmptyParts)));
+    QTRY_COMPARE(dnd.pendingReads(), 0);
+    QCOMPARE(dnd.isOn(), on);
+    if (!on && portal) {
+        // Nor does a change the portal announces count there.
+        setCondition("banners", true, true);
+        QDBusMessage ping = QDBusMessage::createMethodCall(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Peer", "Ping");
+        m_client.call(ping);
+        QCoreApplication::processEvents();
+        QVERIFY(!dnd.isOn());
+    }
+}
+
+void TestUiDoNotDisturb::startsNoService()
+{
+    // Each service is installed (activatable) and none is running: every read finds nobody,
+    // holds nothing, and starts nothing.
+    DoNotDisturb dnd(sources(fakeGsettings("true", 0)));
+    QTRY_COMPARE(dnd.pendingReads(), 0);
+    QVERIFY(!dnd.isOn());
+    const QStringList started =
+        QDir(m_folder.path()).entryList({QStringLiteral("started-*")}, QDir::Files);
+    QVERIFY2(started.isEmpty(), qPrintable(started.join(u' ')));
 }
 
 QTEST_GUILESS_MAIN(TestUiDoNotDisturb)

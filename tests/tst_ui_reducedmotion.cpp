@@ -1,3 +1,4 @@
+#include "PrivateBus.h"
 #include "views/components/ReducedMotion.h"
 
 #include <QDBusConnection>
@@ -93,7 +94,7 @@ private slots:
     void realPortal();
 
 private:
-    QProcess m_bus;
+    PrivateBus m_bus;
     QString m_address;
     QTemporaryDir m_config;
 };
@@ -104,14 +105,8 @@ void TestReducedMotion::initTestCase()
     qputenv("GSETTINGS_BACKEND", "memory");
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
     qputenv("XDG_CONFIG_DIRS", m_config.filePath(QStringLiteral("none")).toUtf8());
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty()) {
-        return;
-    }
-    m_bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                         QStringLiteral("--print-address")});
-    if (m_bus.waitForStarted() && m_bus.waitForReadyRead(5000)) {
-        m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
+    m_address = m_bus.address();
+    if (!m_address.isEmpty()) {
         // Before anything asks for the session bus: this private one is it.
         qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
     }
@@ -119,10 +114,7 @@ void TestReducedMotion::initTestCase()
 
 void TestReducedMotion::cleanupTestCase()
 {
-    if (m_bus.state() != QProcess::NotRunning) {
-        m_bus.terminate();
-        m_bus.waitForFinished(2000);
-    }
+    m_bus.stop();
 }
 
 void TestReducedMotion::answers_data()

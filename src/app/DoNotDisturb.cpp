@@ -85,6 +85,16 @@ std::optional<QVariant> changedProperty(const QDBusMessage &message, const QStri
     return std::nullopt;
 }
 
+/// Sends `call` to a service only if it is running. Asking would otherwise start it by
+/// activation: a desktop's screen saver or notification server started on another desktop, or
+/// one that takes seconds to come up while the answer is awaited. The watchers read a service
+/// that starts later.
+QDBusPendingCall askRunning(const QDBusConnection &bus, QDBusMessage call)
+{
+    call.setAutoStartService(false);
+    return bus.asyncCall(call);
+}
+
 } // namespace
 
 DoNotDisturb::Sources DoNotDisturb::Sources::desktop()
@@ -92,7 +102,8 @@ DoNotDisturb::Sources DoNotDisturb::Sources::desktop()
     const QString session = qEnvironmentVariable("XDG_SESSION_ID");
     return {QDBusConnection::sessionBus(), QDBusConnection::systemBus(),
             session.isEmpty() ? QStringLiteral("auto") : session,
-            QStandardPaths::findExecutable(QStringLiteral("gsettings"))};
+            QStandardPaths::findExecutable(QStringLiteral("gsettings")),
+            qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts)};
 }
 
 DoNotDisturb::DoNotDisturb(Sources sources, QObject *parent)
@@ -101,8 +112,12 @@ DoNotDisturb::DoNotDisturb(Sources sources, QObject *parent)
     QDBusConnection session = m_sources.sessionBus;
     if (session.isConnected()) {
         // Signals first, then the first reads: a change in between is not lost.
-        session.connect(portalService, portalPath, portalSettings, QStringLiteral("SettingChanged"),
-                        this, SLOT(onPortalSettingChanged(QDBusMessage)));
+        if (isGnome()) {
+            session.connect(portalService, portalPath, portalSettings,
+                            QStringLiteral("SettingChanged"), this,
+                            SLOT(onPortalSettingChanged(QDBusMessage)));
+            watch(session, portalService, Condition::bannersOff, [this] { readBanners(); });
+        }
         session.connect(notificationsService, notificationsPath, properties,
                         QStringLiteral("PropertiesChanged"), this,
                         SLOT(onNotificationsPropertiesChanged(QDBusMessage)));
@@ -112,7 +127,6 @@ DoNotDisturb::DoNotDisturb(Sources sources, QObject *parent)
         session.connect(gnomeScreenSaverService, gnomeScreenSaverPath, gnomeScreenSaverService,
                         QStringLiteral("ActiveChanged"), this,
                         SLOT(onGnomeScreenSaverActiveChanged(QDBusMessage)));
-        watch(session, portalService, Condition::bannersOff, [this] { readBanners(); });
         watch(session, notificationsService, Condition::notificationsInhibited,
               [this] { readNotificationsInhibited(); });
         watch(session, screenSaverService, Condition::screenSaverActive, [this] {
@@ -122,12 +136,14 @@ DoNotDisturb::DoNotDisturb(Sources sources, QObject *parent)
             readScreenSaver(gnomeScreenSaverService, gnomeScreenSaverPath,
                             Condition::gnomeScreenSaverActive);
         });
-        readBanners();
+        if (isGnome()) {
+            readBanners();
+        }
         readNotificationsInhibited();
         readScreenSaver(screenSaverService, screenSaverPath, Condition::screenSaverActive);
         readScreenSaver(gnomeScreenSaverService, gnomeScreenSaverPath,
                         Condition::gnomeScreenSaverActive);
-    } else {
+    } else if (isGnome()) {
         readBannersFromGsettings();
     }
     if (m_sources.systemBus.isConnected()) {
@@ -136,6 +152,13 @@ DoNotDisturb::DoNotDisturb(Sources sources, QObject *parent)
 }
 
 DoNotDisturb::~DoNotDisturb() = default;
+
+bool DoNotDisturb::isGnome() const
+{
+    // GNOME's settings stay in dconf when another desktop runs on the same account: banners
+    // switched off in an earlier GNOME session say nothing about this one.
+    return m_sources.desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
+}
 
 void DoNotDisturb::watch(QDBusConnection bus, const QString &service, Condition condition,
                          std::function<void()> read)
@@ -182,7 +205,7 @@ void DoNotDisturb::readBanners()
                                                        QStringLiteral("Read"));
     read << bannersNamespace << bannersKey;
     whenAnswered(
-        m_sources.sessionBus.asyncCall(read), Condition::bannersOff,
+        askRunning(m_sources.sessionBus, read), Condition::bannersOff,
         [this](const QVariant &showBanners) { set(Condition::bannersOff, isFalse(showBanners)); },
         // No portal, or one that does not know the key: ask the settings themselves.
         [this] { readBannersFromGsettings(); });
@@ -222,9 +245,9 @@ void DoNotDisturb::readBannersFromGsettings()
 
 void DoNotDisturb::readNotificationsInhibited()
 {
-    whenAnswered(m_sources.sessionBus.asyncCall(
-                     propertyRequest(notificationsService, notificationsPath, notificationsService,
-                                     QStringLiteral("Inhibited"))),
+    whenAnswered(askRunning(m_sources.sessionBus,
+                            propertyRequest(notificationsService, notificationsPath,
+                                            notificationsService, QStringLiteral("Inhibited"))),
                  Condition::notificationsInhibited, [this](const QVariant &inhibited) {
                      set(Condition::notificationsInhibited, isTrue(inhibited));
                  });
@@ -236,7 +259,7 @@ void DoNotDisturb::findSession()
         logindService, QStringLiteral("/org/freedesktop/login1"),
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSession"));
     getSession << m_sources.sessionId;
-    whenAnswered(m_sources.systemBus.asyncCall(getSession), Condition::sessionLocked,
+    whenAnswered(askRunning(m_sources.systemBus, getSession), Condition::sessionLocked,
                  [this](const QVariant &path) {
                      // The signals come from the session's own path, never from an alias.
                      m_sessionPath = path.value<QDBusObjectPath>().path();
@@ -252,18 +275,19 @@ void DoNotDisturb::findSession()
 
 void DoNotDisturb::readSessionLocked()
 {
-    whenAnswered(m_sources.systemBus.asyncCall(propertyRequest(
-                     logindService, m_sessionPath, logindSession, QStringLiteral("LockedHint"))),
-                 Condition::sessionLocked,
-                 [this](const QVariant &locked) { set(Condition::sessionLocked, isTrue(locked)); });
+    whenAnswered(
+        askRunning(m_sources.systemBus, propertyRequest(logindService, m_sessionPath, logindSession,
+                                                        QStringLiteral("LockedHint"))),
+        Condition::sessionLocked,
+        [this](const QVariant &locked) { set(Condition::sessionLocked, isTrue(locked)); });
 }
 
 void DoNotDisturb::readScreenSaver(const QString &service, const QString &path, Condition condition)
 {
-    whenAnswered(m_sources.sessionBus.asyncCall(QDBusMessage::createMethodCall(
-                     service, path, service, QStringLiteral("GetActive"))),
-                 condition,
-                 [this, condition](const QVariant &active) { set(condition, isTrue(active)); });
+    whenAnswered(
+        askRunning(m_sources.sessionBus, QDBusMessage::createMethodCall(
+                                             service, path, service, QStringLiteral("GetActive"))),
+        condition, [this, condition](const QVariant &active) { set(condition, isTrue(active)); });
 }
 
 void DoNotDisturb::onPortalSettingChanged(const QDBusMessage &message)

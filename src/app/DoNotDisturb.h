@@ -4,6 +4,7 @@
 #include <QFlags>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -12,14 +13,17 @@ class QDBusPendingCall;
 class QDBusServiceWatcher;
 
 /// Whether the desktop asks for quiet right now: notification banners are off (GNOME, read
-/// through the settings portal, or gsettings where there is no portal), notifications are
+/// through the settings portal, or gsettings where there is no portal; only while GNOME is the
+/// running desktop, for its settings outlive its sessions), notifications are
 /// inhibited (the freedesktop Notifications service's Inhibited property, published by KDE and
 /// others), the session is locked (logind's LockedHint) or a screen saver is active
 /// (org.freedesktop.ScreenSaver, org.gnome.ScreenSaver).
 ///
 /// Everything is read asynchronously and followed through the services' change signals, so the
-/// constructor never waits on a bus. A service that is absent, or answers with an error, holds
-/// nothing: on a desktop that offers none of these, isOn() stays false.
+/// constructor never waits on a bus. Only services already running are asked, never started by
+/// the asking: one that starts later is read when it appears. A service that is absent, or
+/// answers with an error, holds nothing: on a desktop that offers none of these, isOn() stays
+/// false.
 class DoNotDisturb : public QObject
 {
     Q_OBJECT
@@ -44,8 +48,12 @@ public:
         QString sessionId;
         /// The gsettings program, used when the settings portal cannot answer; empty: none.
         QString gsettings;
+        /// The names of the running desktop (XDG_CURRENT_DESKTOP): GNOME's banners are read
+        /// only when "GNOME" is among them.
+        QStringList desktops = {};
 
-        /// This desktop's buses, XDG_SESSION_ID and the gsettings on the PATH.
+        /// This desktop's buses, XDG_SESSION_ID, the gsettings on the PATH and
+        /// XDG_CURRENT_DESKTOP.
         static Sources desktop();
     };
 
@@ -70,6 +78,7 @@ private slots:
     void onDconfNotify(const QDBusMessage &message);
 
 private:
+    bool isGnome() const;
     void readBanners();
     void readBannersFromGsettings();
     void readNotificationsInhibited();
