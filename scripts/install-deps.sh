@@ -18,6 +18,13 @@ packages=(
     fonts-noto-color-emoji trayer
     # A real notification server for the discreet nudges' test.
     dunst
+    # The desktop test: each real shell Debian offers, with its panel and window manager, and a
+    # headless Wayland compositor with XWayland.
+    xfce4-panel xfwm4 xfconf
+    lxqt-panel
+    plasma-desktop plasma-workspace kwin-x11
+    gnome-shell mutter gnome-shell-extension-appindicator
+    weston xwayland
 )
 # The real-agent test installs the agents' CLIs with npm; a machine that has Node.js from
 # elsewhere (with its own npm) keeps it.
