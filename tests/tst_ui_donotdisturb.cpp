@@ -216,6 +216,13 @@ void TestUiDoNotDisturb::init()
 
 void TestUiDoNotDisturb::cleanup()
 {
+    // Names given back before the next test offers them again: a connection that closes gives
+    // them back only once the daemon has noticed.
+    for (const QString &name : m_service.interface()->registeredServiceNames().value()) {
+        if (!name.startsWith(u':')) {
+            m_service.unregisterService(name);
+        }
+    }
     QDBusConnection::disconnectFromBus(m_client.name());
     QDBusConnection::disconnectFromBus(m_service.name());
 }
