@@ -20,9 +20,9 @@ class PrivateBus
 public:
     /// Starts the daemon; address() is empty when dbus-daemon is missing or did not start.
     /// `environment` is what the daemon, and so every service it activates, runs with.
-    explicit PrivateBus(const QString &serviceFolder = QString(),
-                        const QProcessEnvironment &environment =
-                            QProcessEnvironment::systemEnvironment())
+    explicit PrivateBus(
+        const QString &serviceFolder = QString(),
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (program.isEmpty() || !m_folder.isValid()) {
