@@ -79,9 +79,18 @@ const GalleryScene scene("settings", [](GalleryContext &context) {
     editor->addButton()->click();
     editor->nameField()->setText(QStringLiteral("Water"));
     emit editor->nameField()->textEdited(QStringLiteral("Water"));
+    // Closing the window now asks what becomes of the new activity.
+    const std::unique_ptr<QMessageBox> unsaved =
+        Dialogs::build(window, activities->unsavedChangesQuestion());
+    context.capture(unsaved.get(), QStringLiteral("settings-activities-unsaved"));
+    unsaved->hide();
     editor->dailyGoalField()->setText(QStringLiteral("5"));
     emit editor->dailyGoalField()->textEdited(QStringLiteral("5"));
     context.capture(window, QStringLiteral("settings-activities-invalid"));
+    const std::unique_ptr<QMessageBox> unsavedInvalid =
+        Dialogs::build(window, activities->unsavedChangesQuestion());
+    context.capture(unsavedInvalid.get(), QStringLiteral("settings-activities-unsaved-invalid"));
+    unsavedInvalid->hide();
 
     // The two confirmations, as they open over the window.
     const std::unique_ptr<QMessageBox> reset = Dialogs::build(

@@ -91,11 +91,13 @@ int main(int argc, char *argv[])
     // icon for the windows.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brisklet.Brisklet"));
 
-    // Every way out leaves through quit(), so that the termination sequence runs: the desktop
-    // session's SIGTERM, a terminal's SIGINT, SIGHUP at logout.
+    // Every way out ends the event loop, so that the termination sequence runs: the desktop
+    // session's SIGTERM, a terminal's SIGINT, SIGHUP at logout. Not through quit(), which
+    // closes the windows first and so may ask about unsaved activities: nobody may be there to
+    // answer, and the session would wait on it.
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::received, &app,
-                     [] { QCoreApplication::quit(); });
+                     [] { QCoreApplication::exit(0); });
 
     // Before the store exists: a second copy must not touch the state file or the port.
     SingleInstance instance(SingleInstance::defaultRuntimeFolder());

@@ -17,6 +17,8 @@ private slots:
     void answerInAdvanceIsUsedOnce();
     void realDialogAnswersByItsButton_data();
     void realDialogAnswersByItsButton();
+    void saveQuestionAnswersByItsButton_data();
+    void saveQuestionAnswersByItsButton();
 };
 
 namespace {
@@ -54,13 +56,13 @@ void DialogsTest::realDialogAnswersByItsButton_data()
     QTest::newRow("Return") << "\n" << Dialogs::Answer::cancelled;
 }
 
-void DialogsTest::realDialogAnswersByItsButton()
+namespace {
+
+/// Answers the modal dialog about to open: Escape for an empty `press`, Return for "\n", or a
+/// click on the button of that text. Collects the buttons' texts into `shown`.
+void answerNextDialog(const QString &press, QStringList &shown)
 {
-    QFETCH(QString, press);
-    QFETCH(Dialogs::Answer, answer);
-    Dialogs dialogs;
-    QStringList shown;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [press, &shown] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box) {
             return;
@@ -80,10 +82,52 @@ void DialogsTest::realDialogAnswersByItsButton()
                 }
             }
         }
+        shown.sort();
     });
+}
+
+} // namespace
+
+void DialogsTest::realDialogAnswersByItsButton()
+{
+    QFETCH(QString, press);
+    QFETCH(Dialogs::Answer, answer);
+    Dialogs dialogs;
+    QStringList shown;
+    answerNextDialog(press, shown);
     QCOMPARE(dialogs.confirm(nullptr, reset), answer);
-    shown.sort();
     QCOMPARE(shown, (QStringList{"Cancel", "Reset"}));
+}
+
+void DialogsTest::saveQuestionAnswersByItsButton_data()
+{
+    QTest::addColumn<bool>("canSave");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<Dialogs::Answer>("answer");
+    using A = Dialogs::Answer;
+    QTest::newRow("Save") << true << "Save" << A::confirmed;
+    QTest::newRow("Discard") << true << "Discard" << A::discarded;
+    QTest::newRow("Cancel") << true << "Cancel" << A::cancelled;
+    QTest::newRow("Escape") << true << "" << A::cancelled;
+    // Enter keeps the work.
+    QTest::newRow("Return saves") << true << "\n" << A::confirmed;
+    QTest::newRow("cannot save, Discard") << false << "Discard" << A::discarded;
+    QTest::newRow("cannot save, Return") << false << "\n" << A::cancelled;
+}
+
+void DialogsTest::saveQuestionAnswersByItsButton()
+{
+    QFETCH(bool, canSave);
+    QFETCH(QString, press);
+    QFETCH(Dialogs::Answer, answer);
+    Dialogs dialogs;
+    QStringList shown;
+    answerNextDialog(press, shown);
+    QCOMPARE(dialogs.askToSave(nullptr, {"Save changes to your activities?", "", canSave}), answer);
+    const QStringList buttons =
+        canSave ? QStringList{"Cancel", "Discard", "Save"} : QStringList{"Cancel", "Discard"};
+    QCOMPARE(shown, buttons);
+    QCOMPARE(dialogs.lastSaveQuestion()->canSave, canSave);
 }
 
 QTEST_MAIN(DialogsTest)

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -28,6 +29,8 @@ private slots:
     void tabSelectsPageTitleAndSize();
     void tabButtonsAreNamedAndToggle();
     void pagesKeepTheirStateAcrossClosing();
+    void unsavedActivitiesAreSettledBeforeClosing_data();
+    void unsavedActivitiesAreSettledBeforeClosing();
     void closingAnyWindowReturnsToAccessory();
     void statisticsWindowIsResizableAtItsSize();
     void statisticsWindowTakesItsContent();
@@ -146,17 +149,80 @@ void WindowsTest::pagesKeepTheirStateAcrossClosing()
     auto *hooks =
         static_cast<HooksSettingsView *>(controller.page(SettingsWindowController::Tab::hooks));
     QTest::mouseClick(hooks->uninstallButton(), Qt::LeftButton);
-    controller.selectTab(SettingsWindowController::Tab::activities);
-    auto *activities = static_cast<ActivitiesSettingsView *>(
-        controller.page(SettingsWindowController::Tab::activities));
-    QTest::mouseClick(activities->editor()->addButton(), Qt::LeftButton);
-    QVERIFY(activities->isDirty());
 
     controller.window()->close();
     controller.show();
     QCOMPARE(hooks->status(), std::optional<QString>("Brisklet hooks removed."));
-    QVERIFY(activities->isDirty());
-    QCOMPARE(activities->working().size(), 2);
+    // Nothing unsaved: closing asked nothing.
+    QCOMPARE(fixture.dialogs.confirmationCount(), 0);
+}
+
+void WindowsTest::unsavedActivitiesAreSettledBeforeClosing_data()
+{
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<Dialogs::Answer>("answer");
+    QTest::addColumn<bool>("byQuitting");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("saved");
+    using A = Dialogs::Answer;
+    QTest::newRow("Save") << true << A::confirmed << false << true << true;
+    QTest::newRow("Discard") << true << A::discarded << false << true << false;
+    QTest::newRow("Cancel") << true << A::cancelled << false << false << false;
+    QTest::newRow("invalid, Discard") << false << A::discarded << false << true << false;
+    QTest::newRow("invalid, Cancel") << false << A::cancelled << false << false << false;
+    QTest::newRow("quitting, Save") << true << A::confirmed << true << true << true;
+    QTest::newRow("quitting, Cancel") << true << A::cancelled << true << false << false;
+}
+
+void WindowsTest::unsavedActivitiesAreSettledBeforeClosing()
+{
+    QFETCH(bool, valid);
+    QFETCH(Dialogs::Answer, answer);
+    QFETCH(bool, byQuitting);
+    QFETCH(bool, closes);
+    QFETCH(bool, saved);
+    SettingsFixture fixture;
+    const QList<Exercise> stored = fixture.store.state().exercises;
+    SettingsWindowController controller(fixture.dependencies());
+    controller.show();
+    controller.selectTab(SettingsWindowController::Tab::activities);
+    auto *activities = static_cast<ActivitiesSettingsView *>(
+        controller.page(SettingsWindowController::Tab::activities));
+    ActivitiesEditor *editor = activities->editor();
+    QTest::mouseClick(editor->addButton(), Qt::LeftButton);
+    if (!valid) {
+        editor->nameField()->selectAll();
+        QTest::keyClicks(editor->nameField(), QStringLiteral("  "));
+    }
+    QCOMPARE(activities->isAllValid(), valid);
+    const QList<Exercise> edited = activities->working();
+    controller.selectTab(SettingsWindowController::Tab::general);
+
+    fixture.dialogs.setNextAnswer(answer);
+    if (byQuitting) {
+        // What "Quit Brisklet" sends: the application closes every window first, and stays
+        // when one refuses.
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+        QCOMPARE(quit.isAccepted(), closes);
+    } else {
+        QCOMPARE(controller.window()->close(), closes);
+    }
+    QCOMPARE(fixture.dialogs.confirmationCount(), 1);
+    QCOMPARE(fixture.dialogs.lastSaveQuestion()->title,
+             QStringLiteral("Save changes to your activities?"));
+    QCOMPARE(fixture.dialogs.lastSaveQuestion()->canSave, valid);
+    QCOMPARE(controller.window()->isVisible(), !closes);
+    QCOMPARE(fixture.store.state().exercises, saved ? edited : stored);
+    if (closes) {
+        // Saved or dropped: the window opens again on the stored list.
+        QVERIFY(!activities->isDirty());
+        QCOMPARE(fixture.mode.mode(), ApplicationMode::Mode::accessory);
+    } else {
+        // Kept, on the tab that holds them.
+        QCOMPARE(activities->working(), edited);
+        QCOMPARE(controller.selectedTab(), SettingsWindowController::Tab::activities);
+    }
 }
 
 void WindowsTest::closingAnyWindowReturnsToAccessory()

@@ -193,11 +193,27 @@ void SettingsWindowController::fitToPage()
     }
 }
 
+bool SettingsWindowController::settleUnsavedActivities()
+{
+    auto *activities = qobject_cast<ActivitiesSettingsView *>(page(Tab::activities));
+    if (!activities || !activities->isDirty()) {
+        return true;
+    }
+    selectTab(Tab::activities);
+    return activities->settleUnsavedChanges();
+}
+
 bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window.get()) {
         switch (event->type()) {
         case QEvent::Close:
+            // Closing, or quitting (which closes every window first), would drop the Activities
+            // tab's unsaved working copy: ask, on that tab, and stay open when the user cancels.
+            if (!settleUnsavedActivities()) {
+                event->ignore();
+                return true;
+            }
             // The window stays built; only the application goes back to the tray.
             m_dependencies.mode.setMode(ApplicationMode::Mode::accessory);
             break;

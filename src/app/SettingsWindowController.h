@@ -83,6 +83,8 @@ private:
     /// The title and size rule: the window is named after the selected tab and as large as its
     /// page (the other pages take no room).
     void applySelection();
+    /// Whether the window may close as far as the Activities tab's unsaved changes go.
+    bool settleUnsavedActivities();
 
     Dependencies m_dependencies;
     std::unique_ptr<QMainWindow> m_window;

@@ -125,6 +125,39 @@ void ActivitiesSettingsView::confirmRestore()
     }
 }
 
+Dialogs::SaveQuestion ActivitiesSettingsView::unsavedChangesQuestion() const
+{
+    const bool valid = isAllValid();
+    return {tr("Save changes to your activities?"),
+            valid ? tr("Your changes to the activities will be lost if you don't save them.")
+                  : tr("Some activities are not valid, so the changes cannot be saved. Discard "
+                       "them, or cancel to correct them."),
+            valid};
+}
+
+bool ActivitiesSettingsView::settleUnsavedChanges()
+{
+    if (!isDirty()) {
+        return true;
+    }
+    const Dialogs::SaveQuestion question = unsavedChangesQuestion();
+    const bool valid = question.canSave;
+    switch (m_dialogs.askToSave(this, question)) {
+    case Dialogs::Answer::confirmed:
+        if (!valid) {
+            return false;
+        }
+        save();
+        return true;
+    case Dialogs::Answer::discarded:
+        setWorking(m_store.state().exercises);
+        return true;
+    case Dialogs::Answer::cancelled:
+        break;
+    }
+    return false;
+}
+
 void ActivitiesSettingsView::save()
 {
     if (!isDirty() || !isAllValid()) {

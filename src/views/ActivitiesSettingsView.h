@@ -1,20 +1,21 @@
 #pragma once
 
 #include "model/Exercise.h"
+#include "views/Dialogs.h"
 
 #include <QList>
 #include <QWidget>
 
 class ActivitiesEditor;
-class Dialogs;
 class QLabel;
 class QPushButton;
 class Store;
 
 /// The "Activities" tab: a working copy of the stored activities, edited with the
 /// ActivitiesEditor and written back only by "Save activities". Unsaved edits survive switching
-/// tabs and closing the window, until the stored list itself changes (a save, the reset of the
-/// General tab, the onboarding): then the working copy follows the store.
+/// tabs, until the stored list itself changes (a save, the reset of the General tab, the
+/// onboarding): then the working copy follows the store. Closing the window with unsaved
+/// changes asks first what to do with them.
 class ActivitiesSettingsView : public QWidget
 {
     Q_OBJECT
@@ -31,6 +32,13 @@ public:
     bool isDirty() const;
     /// No activity of the working copy is invalid (an empty copy is valid).
     bool isAllValid() const;
+
+    /// Before the window closes or the application quits: asks what becomes of unsaved changes
+    /// ("Save", "Discard" or "Cancel"; no "Save" while some activity is invalid) and does it.
+    /// False when the user cancels, and the window should stay.
+    bool settleUnsavedChanges();
+    /// What settleUnsavedChanges() asks, as the working copy stands.
+    Dialogs::SaveQuestion unsavedChangesQuestion() const;
 
     ActivitiesEditor *editor() const { return m_editor; }
     QPushButton *restoreButton() const { return m_restore; }

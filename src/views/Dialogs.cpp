@@ -4,17 +4,70 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
+
+namespace {
+
+/// The box both kinds of question share: the title as its main text too (the window title is
+/// not shown by every window manager), the explanation below.
+std::unique_ptr<QMessageBox> makeBox(QWidget *parent, const QString &title, const QString &message)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(title);
+    box->setTextFormat(Qt::RichText);
+    box->setText(QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped()));
+    box->setInformativeText(message);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    return box;
+}
+
+QPushButton *addButton(QMessageBox &box, const QString &text, QMessageBox::ButtonRole role)
+{
+    QPushButton *button = box.addButton(text, role);
+    button->setAccessibleName(text);
+    return button;
+}
+
+} // namespace
+
+std::optional<Dialogs::Answer> Dialogs::takeNextAnswer()
+{
+    ++m_confirmationCount;
+    return std::exchange(m_nextAnswer, std::nullopt);
+}
 
 Dialogs::Answer Dialogs::confirm(QWidget *parent, const Confirmation &confirmation)
 {
     m_lastConfirmation = confirmation;
-    ++m_confirmationCount;
-    if (m_nextAnswer) {
-        const Answer answer = *m_nextAnswer;
-        m_nextAnswer.reset();
-        return answer;
+    if (const std::optional<Answer> answer = takeNextAnswer()) {
+        return *answer;
     }
     return ask(parent, confirmation);
+}
+
+Dialogs::Answer Dialogs::askToSave(QWidget *parent, const SaveQuestion &question)
+{
+    m_lastSaveQuestion = question;
+    if (const std::optional<Answer> answer = takeNextAnswer()) {
+        return *answer;
+    }
+    return ask(parent, question);
+}
+
+Dialogs::Answer Dialogs::ask(QWidget *parent, const SaveQuestion &question)
+{
+    const std::unique_ptr<QMessageBox> box = build(parent, question);
+    box->exec();
+    QAbstractButton *clicked = box->clickedButton();
+    switch (clicked ? box->buttonRole(clicked) : QMessageBox::RejectRole) {
+    case QMessageBox::AcceptRole:
+        return Answer::confirmed;
+    case QMessageBox::DestructiveRole:
+        return Answer::discarded;
+    default:
+        return Answer::cancelled;
+    }
 }
 
 Dialogs::Answer Dialogs::ask(QWidget *parent, const Confirmation &confirmation)
@@ -28,23 +81,30 @@ Dialogs::Answer Dialogs::ask(QWidget *parent, const Confirmation &confirmation)
 
 std::unique_ptr<QMessageBox> Dialogs::build(QWidget *parent, const Confirmation &confirmation)
 {
-    auto box = std::make_unique<QMessageBox>(parent);
-    box->setIcon(QMessageBox::Warning);
-    // The window title is not shown by every window manager; the title is the dialog's main text
-    // as well, so it is always visible.
-    box->setWindowTitle(confirmation.title);
-    box->setTextFormat(Qt::RichText);
-    box->setText(QStringLiteral("<b>%1</b>").arg(confirmation.title.toHtmlEscaped()));
-    box->setInformativeText(confirmation.message);
-    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-
-    QPushButton *confirm = box->addButton(confirmation.confirmText, QMessageBox::DestructiveRole);
+    std::unique_ptr<QMessageBox> box = makeBox(parent, confirmation.title, confirmation.message);
+    addButton(*box, confirmation.confirmText, QMessageBox::DestructiveRole);
     QPushButton *cancel =
-        box->addButton(QCoreApplication::translate("Dialogs", "Cancel"), QMessageBox::RejectRole);
-    confirm->setAccessibleName(confirmation.confirmText);
-    cancel->setAccessibleName(QCoreApplication::translate("Dialogs", "Cancel"));
+        addButton(*box, QCoreApplication::translate("Dialogs", "Cancel"), QMessageBox::RejectRole);
     // Enter must not destroy anything by accident.
     box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    return box;
+}
+
+std::unique_ptr<QMessageBox> Dialogs::build(QWidget *parent, const SaveQuestion &question)
+{
+    std::unique_ptr<QMessageBox> box = makeBox(parent, question.title, question.message);
+    QPushButton *save = question.canSave
+                            ? addButton(*box, QCoreApplication::translate("Dialogs", "Save"),
+                                        QMessageBox::AcceptRole)
+                            : nullptr;
+    addButton(*box, QCoreApplication::translate("Dialogs", "Discard"),
+              QMessageBox::DestructiveRole);
+    QPushButton *cancel =
+        addButton(*box, QCoreApplication::translate("Dialogs", "Cancel"), QMessageBox::RejectRole);
+    // Enter keeps the work; with nothing to save, it keeps the window open instead of
+    // throwing the changes away.
+    box->setDefaultButton(save ? save : cancel);
     box->setEscapeButton(cancel);
     return box;
 }
