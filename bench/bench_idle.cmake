@@ -3,7 +3,7 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
 add_executable(brisklet_floor ${CMAKE_CURRENT_SOURCE_DIR}/floor/floor.cpp)
 target_link_libraries(brisklet_floor PRIVATE Qt6::Widgets Qt6::Network)
-add_dependencies(${BRISKLET_BENCH} brisklet brisklet_floor)
+add_dependencies(${BRISKLET_BENCH} brisklet brisklet_statistics brisklet_floor)
 target_compile_definitions(${BRISKLET_BENCH} PRIVATE
     BRISKLET_EXECUTABLE="$<TARGET_FILE:brisklet>"
     BRISKLET_FLOOR_EXECUTABLE="$<TARGET_FILE:brisklet_floor>")

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "app/PlatformChoice.h"
+#include "app/PluginModule.h"
 #include "app/QtSoundOutput.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
@@ -107,9 +108,11 @@ int main(int argc, char *argv[])
 
     const SystemClock clock;
     QtSoundOutput soundOutput;
-    AppDelegate delegate({applicationDataFolder(), QDir::homePath(), clock,
-                          QTimeZone::systemTimeZone(), soundOutput,
-                          DoNotDisturb::Sources::desktop(), QDBusConnection::sessionBus()});
+    PluginModule statisticsModule(QStringLiteral("brisklet-statistics.so"),
+                                  PluginModule::defaultFolders());
+    AppDelegate delegate(
+        {applicationDataFolder(), QDir::homePath(), clock, QTimeZone::systemTimeZone(), soundOutput,
+         DoNotDisturb::Sources::desktop(), QDBusConnection::sessionBus(), &statisticsModule});
     QObject::connect(&instance, &SingleInstance::requested, &delegate,
                      [&delegate](SingleInstance::Request later) { answer(delegate, later); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,

@@ -68,6 +68,7 @@ void verifyInstalledFiles(const QString &prefix)
     const QDir root(prefix);
     QVERIFY(QFileInfo(root.filePath("bin/brisklet")).isExecutable());
     QVERIFY(QFileInfo::exists(root.filePath("lib/brisklet/brisklet-sound.so")));
+    QVERIFY(QFileInfo::exists(root.filePath("lib/brisklet/brisklet-statistics.so")));
     const QByteArray entry = readBytes(root.filePath("share/applications/" + appId + ".desktop"));
     QVERIFY(entry.contains("\nName=Brisklet\n"));
     QVERIFY(entry.contains("\nCategories=Utility;\n"));

@@ -333,11 +333,14 @@ void AppDelegateTest::nudgeBringsTheCardUpWithoutNotifications()
     delegate.applicationDidFinishLaunching();
     OverlayController *overlay = delegate.overlayController();
     QVERIFY(overlay);
-    QVERIFY(!overlay->panel()->isVisible());
+    // Built for the first nudge, not at launch.
+    QCoreApplication::processEvents();
+    QVERIFY(!overlay->isBuilt());
     // The stored mode is "discreet", but no notification bus is named: the card is the sign.
     QCOMPARE(delegate.store()->state().settings.alertIntensity, Settings::AlertIntensity::discreet);
     QVERIFY(!delegate.nudgeNotification());
     delegate.engine()->handleAgentStart();
+    QTRY_VERIFY(overlay->isBuilt());
     QTRY_VERIFY(overlay->panel()->isVisible());
     delegate.engine()->snooze(SnoozeOption::thirtyMinutes);
     QTRY_VERIFY(!overlay->panel()->isVisible());

@@ -7,7 +7,9 @@
 #include "app/NudgeNotification.h"
 #include "app/OnboardingWindowController.h"
 #include "app/OverlayController.h"
+#include "app/PluginModule.h"
 #include "app/SettingsWindowController.h"
+#include "app/StatisticsModule.h"
 #include "app/StatisticsWindowController.h"
 #include "app/StatusItemController.h"
 #include "engine/FeedbackCenter.h"
@@ -24,7 +26,6 @@
 #include "views/MessageRowsSource.h"
 #include "views/MessageRowsView.h"
 #include "views/OnboardingView.h"
-#include "views/StatisticsView.h"
 #include "views/components/ReducedMotion.h"
 
 #include <QCoreApplication>
@@ -130,8 +131,11 @@ void AppDelegate::createWindowControllers()
             *m_applicationMode});
     m_statisticsWindowController = std::make_unique<StatisticsWindowController>(*m_applicationMode);
     // The window looks at the last 30 days (and 30 records).
-    m_statisticsWindowController->setContentFactory([this](QWidget *window) {
-        return new StatisticsView(*m_store, m_activityLog.get(), 30, window);
+    m_statisticsWindowController->setContentFactory([this](QWidget *window) -> QWidget * {
+        PluginModule *module = m_environment.statisticsModule;
+        auto *statistics = module ? qobject_cast<StatisticsModule *>(module->instance()) : nullptr;
+        return statistics ? statistics->createView(*m_store, m_activityLog.get(), 30, window)
+                          : nullptr;
     });
 }
 

@@ -23,6 +23,7 @@ class NudgeNotification;
 class OnboardingMarker;
 class OnboardingWindowController;
 class OverlayController;
+class PluginModule;
 class SettingsWindowController;
 class StatisticsWindowController;
 class FeedbackCenter;
@@ -61,6 +62,9 @@ public:
         /// The bus of the desktop's notification service, where discreet nudges are posted;
         /// none: the card shows for every nudge.
         std::optional<QDBusConnection> notificationBus = std::nullopt;
+        /// The statistics module, loaded when the statistics window first opens; none (or one
+        /// that cannot be loaded) leaves the window with a placeholder. Must outlive the delegate.
+        PluginModule *statisticsModule = nullptr;
     };
 
     explicit AppDelegate(Environment environment, QObject *parent = nullptr);

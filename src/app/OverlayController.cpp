@@ -18,22 +18,13 @@ OverlayController::OverlayController(Store &store, TriggerEngine &engine, Feedba
                                      NudgeNotification *notification, TaskFactory makeTask,
                                      QObject *parent)
     : QObject(parent), m_store(store), m_engine(engine), m_feedback(feedback),
-      m_notification(notification)
+      m_reducedMotion(reducedMotion), m_notification(notification)
 {
     if (!makeTask) {
         makeTask = &DelayedTask::onMainThread;
     }
     m_hideTask = makeTask();
     m_fadeOutEnd = makeTask();
-
-    m_panel = std::make_unique<OverlayPanel>();
-    auto *layout = new QVBoxLayout(m_panel.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    m_view = new OverlayView(store, engine, feedback, m_presentation, reducedMotion, m_panel.get());
-    layout->addWidget(m_view);
-
-    m_fade.setTargetObject(m_panel.get());
     m_fade.setPropertyName("windowOpacity");
 
     // Delivered after the change has taken effect, so that a show finds the pending activity and
@@ -57,6 +48,33 @@ OverlayController::OverlayController(Store &store, TriggerEngine &engine, Feedba
 OverlayController::~OverlayController()
 {
     m_fade.stop();
+}
+
+void OverlayController::build() const
+{
+    if (m_panel) {
+        return;
+    }
+    m_panel = std::make_unique<OverlayPanel>();
+    auto *layout = new QVBoxLayout(m_panel.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_view = new OverlayView(m_store, m_engine, m_feedback, m_presentation, m_reducedMotion,
+                             m_panel.get());
+    layout->addWidget(m_view);
+    m_fade.setTargetObject(m_panel.get());
+}
+
+OverlayPanel *OverlayController::panel() const
+{
+    build();
+    return m_panel.get();
+}
+
+OverlayView *OverlayController::view() const
+{
+    build();
+    return m_view;
 }
 
 void OverlayController::onPhase(TriggerEngine::Phase phase)
@@ -109,9 +127,10 @@ void OverlayController::show()
     m_fade.stop();
 
     QScreen *screen = m_screenChooser ? m_screenChooser() : OverlayDesktop::screenForUser();
-    if (!screen || !m_view) {
+    if (!screen) {
         return;
     }
+    build();
     const bool composited =
         m_compositorCheck ? m_compositorCheck() : OverlayDesktop::hasCompositor();
     m_view->setComposited(composited);
@@ -142,7 +161,7 @@ void OverlayController::show()
 
 void OverlayController::scheduleHide()
 {
-    if (!m_panel->isVisible() || isHiding()) {
+    if (!m_panel || !m_panel->isVisible() || isHiding()) {
         return;
     }
     std::chrono::milliseconds delay{0};

@@ -22,7 +22,8 @@ class Store;
 /// Shows the floating card while a nudge is pending. It watches the engine's phase: `pending`
 /// brings the card into the top-right corner of the screen the user is on with a short fade;
 /// any other phase takes it away again, after a short linger when the nudge was just validated
-/// so that the confetti is seen. The panel is built once and only ever hidden, never closed.
+/// so that the confetti is seen. The panel is built for the first nudge (not at launch: many a
+/// session never shows it) and then only ever hidden, never closed.
 ///
 /// With alertIntensity "discreet" the nudge is posted as a desktop notification instead, and
 /// withdrawn when the nudge ends; where no notification service takes it, the card shows after
@@ -41,9 +42,9 @@ public:
     /// A validation at most this long ago counts as the reason the nudge ended.
     static constexpr std::chrono::milliseconds recentValidation{1000};
 
-    /// Builds the panel without showing it. `notification` posts discreet nudges (none: the
-    /// card shows in both modes); it must outlive the controller. `makeTask` creates the delayed
-    /// tasks (empty: real timers); tests pass tasks they run by hand.
+    /// Builds nothing yet: the panel comes with the first show(). `notification` posts discreet
+    /// nudges (none: the card shows in both modes); it must outlive the controller. `makeTask`
+    /// creates the delayed tasks (empty: real timers); tests pass tasks they run by hand.
     OverlayController(Store &store, TriggerEngine &engine, FeedbackCenter &feedback,
                       const ReducedMotion &reducedMotion, NudgeNotification *notification,
                       TaskFactory makeTask = {}, QObject *parent = nullptr);
@@ -66,8 +67,10 @@ public:
     bool isHeld() const { return m_held; }
 
     const OverlayPresentation &presentation() const { return m_presentation; }
-    OverlayPanel *panel() const { return m_panel.get(); }
-    OverlayView *view() const { return m_view; }
+    /// The panel and its card, built by the first call (or nudge) when not built yet.
+    OverlayPanel *panel() const;
+    OverlayView *view() const;
+    bool isBuilt() const { return m_panel != nullptr; }
 
     /// A hide is scheduled (the linger) or the fade-out is running.
     bool isHiding() const;
@@ -78,6 +81,7 @@ public:
     void setCompositorCheck(std::function<bool()> check);
 
 private:
+    void build() const;
     void onPhase(TriggerEngine::Phase phase);
     /// The card for the pending nudge, now or, while held, when the hold ends.
     void bringCard();
@@ -85,16 +89,18 @@ private:
     Store &m_store;
     TriggerEngine &m_engine;
     FeedbackCenter &m_feedback;
+    const ReducedMotion &m_reducedMotion;
     NudgeNotification *m_notification = nullptr;
     std::function<QScreen *()> m_screenChooser;
     std::function<bool()> m_compositorCheck;
-    OverlayPresentation m_presentation;
+    // Mutable: built on first use, also by the accessors.
+    mutable OverlayPresentation m_presentation;
     std::unique_ptr<DelayedTask> m_hideTask;
     std::unique_ptr<DelayedTask> m_fadeOutEnd;
-    std::unique_ptr<OverlayPanel> m_panel;
-    /// Owned by the panel, which lives as long as the controller.
-    OverlayView *m_view = nullptr;
-    QPropertyAnimation m_fade;
+    mutable std::unique_ptr<OverlayPanel> m_panel;
+    /// Owned by the panel, which lives as long as the controller once built.
+    mutable OverlayView *m_view = nullptr;
+    mutable QPropertyAnimation m_fade;
     std::optional<TriggerEngine::Phase> m_lastPhase;
     bool m_held = false;
     /// A nudge came while held and is still pending.

@@ -3,8 +3,6 @@
 #include "app/SoundBackend.h"
 #include "engine/SoundCue.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -27,16 +25,14 @@ private:
 } // namespace
 
 QtSoundOutput::QtSoundOutput(QString folder, QStringList moduleFolders)
-    : m_folder(std::move(folder)), m_moduleFolders(std::move(moduleFolders))
+    : m_folder(std::move(folder)), m_module(moduleFileName(), std::move(moduleFolders))
 {}
 
-// The loader is not unloaded: effects made by the module may still be alive in the player.
 QtSoundOutput::~QtSoundOutput() = default;
 
 QStringList QtSoundOutput::defaultModuleFolders()
 {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    return {programFolder, QDir::cleanPath(programFolder + QStringLiteral("/../lib/brisklet"))};
+    return PluginModule::defaultFolders();
 }
 
 QString QtSoundOutput::moduleFileName()
@@ -46,22 +42,7 @@ QString QtSoundOutput::moduleFileName()
 
 SoundBackend *QtSoundOutput::backend()
 {
-    if (m_triedLoading) {
-        return m_backend;
-    }
-    m_triedLoading = true;
-    for (const QString &folder : std::as_const(m_moduleFolders)) {
-        const QString path = QDir(folder).filePath(moduleFileName());
-        if (!QFileInfo(path).isFile()) {
-            continue;
-        }
-        m_loader.setFileName(path);
-        m_backend = qobject_cast<SoundBackend *>(m_loader.instance());
-        if (m_backend) {
-            break;
-        }
-    }
-    return m_backend;
+    return qobject_cast<SoundBackend *>(m_module.instance());
 }
 
 std::unique_ptr<SoundCue> QtSoundOutput::createCue(const QString &name)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/PluginModule.h"
 #include "engine/SoundOutput.h"
 
-#include <QPluginLoader>
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +30,7 @@ public:
     std::unique_ptr<SoundCue> createCue(const QString &name) override;
 
     /// Whether the module has been loaded (it stays loaded for the life of the process).
-    bool isModuleLoaded() const { return m_backend != nullptr; }
+    bool isModuleLoaded() const { return m_module.isLoaded(); }
 
     /// Next to the program (the build tree), then the installed place beside bin/.
     static QStringList defaultModuleFolders();
@@ -41,8 +41,5 @@ private:
     SoundBackend *backend();
 
     QString m_folder;
-    QStringList m_moduleFolders;
-    QPluginLoader m_loader;
-    bool m_triedLoading = false;
-    SoundBackend *m_backend = nullptr;
+    PluginModule m_module;
 };

@@ -28,6 +28,8 @@ class Store;
 class StatisticsView : public QScrollArea
 {
     Q_OBJECT
+    // For what reaches the view through the statistics module only.
+    Q_PROPERTY(int redrawCount READ redrawCount)
 
 public:
     /// Asks the user where to save the export; an empty answer means cancelled.
