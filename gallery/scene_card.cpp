@@ -29,6 +29,9 @@ struct Card
     {
         reducedMotion.setOverride(!motion);
         controller.setCompositorCheck([composited] { return composited; });
+        // Built before the scene's progress is set, so that the ring comes to it from where a
+        // card of the same day would.
+        controller.panel();
         fixture.store->update([](AppState &state) {
             state.settings.alertIntensity = Settings::AlertIntensity::overlay;
             state.settings.cooldownMinutes = 0;

@@ -84,8 +84,8 @@ void verifyInstalledFiles(const QString &prefix)
     QVERIFY(QFileInfo::exists(root.filePath("share/metainfo/" + appId + ".metainfo.xml")));
 }
 
-/// Starts an installed program offscreen in a home of its own, asks it for /health, and has it
-/// play a cue through its installed sound module.
+/// Starts an installed program offscreen in a home of its own, asks it for /health, has it play
+/// a cue through its installed sound module and open the statistics through the other one.
 void verifyProgramRuns(const QString &prefix)
 {
     const QString program = prefix + QStringLiteral("/bin/brisklet");
@@ -142,6 +142,22 @@ void verifyProgramRuns(const QString &prefix)
         QDir::cleanPath(prefix + QStringLiteral("/lib/brisklet/brisklet-sound.so")).toUtf8();
     QTRY_VERIFY_WITH_TIMEOUT(
         readBytes(QStringLiteral("/proc/%1/maps").arg(app.processId())).contains(module), 30000);
+
+    // The statistics window comes with its installed module, which takes the store from the
+    // program: a program that does not export what it needs would refuse it.
+    const QByteArray statistics =
+        QDir::cleanPath(prefix + QStringLiteral("/lib/brisklet/brisklet-statistics.so")).toUtf8();
+    QVERIFY(!readBytes(QStringLiteral("/proc/%1/maps").arg(app.processId())).contains(statistics));
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, {QStringLiteral("--statistics")});
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        readBytes(QStringLiteral("/proc/%1/maps").arg(app.processId())).contains(statistics),
+        30000);
+    QVERIFY(
+        readBytes(QStringLiteral("/proc/%1/maps").arg(app.processId())).contains("libQt6Charts"));
 
     ::kill(pid_t(app.processId()), SIGTERM);
     QVERIFY(app.waitForFinished(30000));
