@@ -1,11 +1,13 @@
 // The popover in each state the user meets it in: waiting, a nudge for 3 of 40 push-ups, snoozed,
-// every goal reached, switched off, and with a streak while a cooldown runs.
+// every goal reached, switched off, and with a streak while a cooldown runs, where a test alert
+// says why it raised nothing.
 
 #include "Gallery.h"
 #include "app/MenuPopover.h"
 #include "views/MenuContentView.h"
 #include "views/components/ReducedMotion.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -31,10 +33,14 @@ void prepare(GalleryFixture &f, qint64 streak)
     });
 }
 
-void capturePopover(GalleryContext &ctx, ReducedMotion &reducedMotion, const QString &name)
+void capturePopover(GalleryContext &ctx, ReducedMotion &reducedMotion, const QString &name,
+                    const std::function<void(MenuContentView &)> &act = {})
 {
     GalleryFixture &f = ctx.fixture();
     auto *content = new MenuContentView(*f.store, *f.engine, *f.feedback, reducedMotion, {}, {});
+    if (act) {
+        act(*content);
+    }
     MenuPopover popover(content, [content] { return content->initialFocusWidget(); });
     QObject::connect(content, &MenuContentView::contentSizeChanged, &popover,
                      [&popover] { popover.fitContent(); });
@@ -85,6 +91,8 @@ const GalleryScene scene("popover", [](GalleryContext &ctx) {
     f.engine->validate();
     f.clock.advance(150);
     capturePopover(ctx, reducedMotion, QStringLiteral("popover-streak"));
+    capturePopover(ctx, reducedMotion, QStringLiteral("popover-test-alert-cooldown"),
+                   [](MenuContentView &content) { content.testAlert(); });
 });
 
 } // namespace

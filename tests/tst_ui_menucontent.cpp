@@ -27,6 +27,10 @@ class MenuContentTest : public QObject
 private slots:
     void statusRow_data();
     void statusRow();
+    void snoozedText_data();
+    void snoozedText();
+    void noNudgeReason_data();
+    void noNudgeReason();
     void cooldownMinutes_data();
     void cooldownMinutes();
     void doneLabel_data();
@@ -40,6 +44,8 @@ private slots:
     void switchWritesTheStoreOnToggled();
     void wakeUpEndsTheSnooze();
     void footerCallsTheCallbacksAndTheEngine();
+    void testAlertSaysWhyNothingCame_data();
+    void testAlertSaysWhyNothingCame();
     void redrawsAfterEveryChange();
     void everyControlHasAName();
 
@@ -55,7 +61,7 @@ void MenuContentTest::statusRow_data()
     QTest::addColumn<StatusRow>("row");
 
     const std::optional<double> none;
-    const StatusRow paused{"moon.zzz", "Paused", true};
+    const StatusRow paused{"moon.zzz", "Snoozed until 15:20", true};
     QTest::newRow("snoozed") << Phase::snoozed << true << none << paused;
     QTest::newRow("snoozing outranks the switch") << Phase::snoozed << false << none << paused;
     QTest::newRow("goals reached")
@@ -80,10 +86,77 @@ void MenuContentTest::statusRow()
     QFETCH(bool, enabled);
     QFETCH(std::optional<double>, cooldown);
     QFETCH(StatusRow, row);
-    const StatusRow actual = Presenter::statusRow(phase, enabled, cooldown);
+    const StatusRow actual =
+        Presenter::statusRow(phase, enabled, cooldown, QStringLiteral("Snoozed until 15:20"));
     QCOMPARE(actual.symbolName, row.symbolName);
     QCOMPARE(actual.text, row.text);
     QCOMPARE(actual.showsWakeUp, row.showsWakeUp);
+}
+
+void MenuContentTest::snoozedText_data()
+{
+    QTest::addColumn<std::optional<QDateTime>>("until");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("text");
+    const auto utc = [](int day, int hour, int minute) {
+        return QDateTime(QDate(2025, 3, day), QTime(hour, minute), QTimeZone::utc());
+    };
+    QTest::newRow("half an hour") << std::optional(utc(4, 15, 20)) << utc(4, 14, 50)
+                                  << QByteArray("UTC") << "Snoozed until 15:20";
+    QTest::newRow("in the zone of the days")
+        << std::optional(utc(4, 14, 20)) << utc(4, 13, 50) << QByteArray("Europe/Berlin")
+        << "Snoozed until 15:20";
+    // The next day begins at midnight UTC in these rows.
+    QTest::newRow("until the next day") << std::optional(utc(5, 0, 0)) << utc(4, 22, 0)
+                                        << QByteArray("UTC") << "Snoozed until tomorrow";
+    QTest::newRow("an hour past midnight") << std::optional(utc(5, 0, 30)) << utc(4, 23, 30)
+                                           << QByteArray("UTC") << "Snoozed until 00:30";
+    QTest::newRow("days away") << std::optional(utc(7, 15, 20)) << utc(4, 12, 0)
+                               << QByteArray("UTC") << "Snoozed until 7 Mar 2025 15:20";
+    QTest::newRow("over") << std::optional(utc(4, 12, 0)) << utc(4, 12, 0) << QByteArray("UTC")
+                          << "";
+    QTest::newRow("none") << std::optional<QDateTime>() << utc(4, 12, 0) << QByteArray("UTC") << "";
+}
+
+void MenuContentTest::snoozedText()
+{
+    QFETCH(std::optional<QDateTime>, until);
+    QFETCH(QDateTime, now);
+    QFETCH(QByteArray, zone);
+    const QDateTime nextDay(now.date().addDays(1), QTime(0, 0), QTimeZone::utc());
+    QTEST(Presenter::snoozedText(until, now, nextDay, QTimeZone(zone), QLocale::c()), "text");
+}
+
+void MenuContentTest::noNudgeReason_data()
+{
+    QTest::addColumn<Phase>("phase");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("anyActivity");
+    QTest::addColumn<std::optional<double>>("cooldown");
+    QTest::addColumn<QString>("reason");
+    const std::optional<double> none;
+    const std::optional<double> eight(7 * 60 + 30);
+    QTest::newRow("a nudge came") << Phase::pending << true << true << none << "";
+    QTest::newRow("switched off") << Phase::idle << false << true << eight
+                                  << "Brisklet is disabled";
+    QTest::newRow("snoozed") << Phase::snoozed << true << true << none << "Snoozed until 15:20";
+    QTest::newRow("goals met") << Phase::autoOff << true << true << none << "All goals met today";
+    QTest::newRow("nothing enabled")
+        << Phase::autoOff << true << false << none << "No activity is enabled";
+    QTest::newRow("cooling down") << Phase::idle << true << true << eight
+                                  << "Cooling down \u2014 next nudge in ~8 min";
+}
+
+void MenuContentTest::noNudgeReason()
+{
+    QFETCH(Phase, phase);
+    QFETCH(bool, enabled);
+    QFETCH(bool, anyActivity);
+    QFETCH(std::optional<double>, cooldown);
+    QTEST(Presenter::noNudgeReason(phase, enabled, anyActivity, cooldown,
+                                   QStringLiteral("Snoozed until 15:20")),
+          "reason");
 }
 
 void MenuContentTest::cooldownMinutes_data()
@@ -253,7 +326,7 @@ void MenuContentTest::wakeUpEndsTheSnooze()
     f.engine->snooze(SnoozeOption::oneHour);
     QPushButton *wakeUp = nullptr;
     QTRY_VERIFY((wakeUp = find<QPushButton>(view, "Wake up")) && wakeUp->isVisible());
-    QVERIFY(find<QLabel>(view, "Paused"));
+    QVERIFY(find<QLabel>(view, "Snoozed until 13:00"));
     QTest::mouseClick(wakeUp, Qt::LeftButton);
     QCOMPARE(f.engine->phase(), Phase::idle);
     QCOMPARE(f.store.state().settings.snoozeUntil, std::nullopt);
@@ -282,6 +355,58 @@ void MenuContentTest::footerCallsTheCallbacksAndTheEngine()
     QCOMPARE(items[2]->text(), QStringLiteral("Quit Brisklet"));
     items[0]->trigger();
     QCOMPARE(f.engine->phase(), Phase::pending);
+}
+
+void MenuContentTest::testAlertSaysWhyNothingCame_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("cooling down") << "cooldown"
+                                  << "Cooling down \u2014 next nudge in ~8 min"
+                                  << "Cooldown \u2014 next alert in ~8 min";
+    QTest::newRow("snoozed") << "snooze"
+                             << "Snoozed until 12:30"
+                             << "Snoozed until 12:30";
+    QTest::newRow("goals met") << "goals"
+                               << "All goals met today"
+                               << "Daily goals reached \U0001F389";
+}
+
+void MenuContentTest::testAlertSaysWhyNothingCame()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, reason);
+    QFETCH(QString, after);
+    TrayFixture f;
+    if (before == "cooldown") {
+        f.store.update([](AppState &s) { s.settings.cooldownMinutes = 8; });
+        f.engine->handleAgentStart();
+        f.engine->validate();
+        f.clock.advance(30); // 7.5 minutes left
+    } else if (before == "snooze") {
+        f.engine->snooze(SnoozeOption::thirtyMinutes);
+    } else {
+        f.setCompleted("A", 40);
+        f.setCompleted("B", 20);
+    }
+    MenuContentView view(f.store, *f.engine, *f.feedback, f.reducedMotion, {}, {});
+    view.show();
+    QToolButton *more = find<QToolButton>(view, "More");
+    more->menu()->actions().first()->trigger();
+    QVERIFY(f.engine->phase() != Phase::pending);
+    QTRY_VERIFY(find<QLabel>(view, reason));
+
+    // A few seconds later, on the store's clock, the row says what it says otherwise.
+    f.clock.advance(MenuContentView::reasonDuration.count() - 1);
+    view.refresh();
+    QVERIFY(find<QLabel>(view, reason));
+    f.clock.advance(1);
+    view.refresh();
+    QVERIFY(find<QLabel>(view, after));
+    if (reason != after) {
+        QVERIFY(!find<QLabel>(view, reason));
+    }
 }
 
 void MenuContentTest::redrawsAfterEveryChange()

@@ -82,7 +82,7 @@ void StatusIconTest::choice_data()
         << "Brisklet";
     QTest::newRow("snoozed, switched off")
         << Phase::snoozed << false << false << none << Kind::snoozed << "moon.zzz" << false << ""
-        << "Brisklet \u2014 Paused";
+        << "Brisklet \u2014 Snoozed";
     QTest::newRow("done for the day") << Phase::autoOff << true << false << none << Kind::done
                                       << "checkmark.circle.fill" << false << ""
                                       << "Brisklet \u2014 Daily goals reached";

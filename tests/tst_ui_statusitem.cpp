@@ -128,6 +128,8 @@ void StatusItemTest::pulseRunsOnlyWhilePendingAndIsNotRestarted()
 
     f.engine->snooze(SnoozeOption::thirtyMinutes);
     QTRY_COMPARE(item.icon().kind, StatusIcon::Kind::snoozed);
+    // Until when, on the store's clock (12:00 UTC) and in its zone.
+    QCOMPARE(item.trayIcon().toolTip(), QStringLiteral("Brisklet \u2014 Snoozed until 12:30"));
     QVERIFY(!item.pulse().isRunning() && !item.pulse().isTimerActive());
     QCOMPARE(item.pulse().opacity(), 1.0);
 }
@@ -195,9 +197,9 @@ void StatusItemTest::menuFollowsThePhase()
     QCOMPARE(snooze->actions()[2]->text(), QStringLiteral("Until tomorrow"));
 
     f.engine->snooze(SnoozeOption::oneHour);
-    QTRY_COMPARE(c.visibleTexts(),
-                 QStringList({"Open Brisklet", "--", "Wake up", "Brisklet enabled", "--"}) +
-                     common);
+    QTRY_COMPARE(c.visibleTexts(), QStringList({"Open Brisklet", "--", "Snoozed until 13:00",
+                                                "Wake up", "Brisklet enabled", "--"}) +
+                                       common);
 }
 
 void StatusItemTest::menuActionsReachTheEngineAndTheStore()
@@ -218,6 +220,9 @@ void StatusItemTest::menuActionsReachTheEngineAndTheStore()
     c.action("Snooze")->menu()->actions()[2]->trigger();
     QCOMPARE(f.engine->phase(), Phase::snoozed);
     QTRY_VERIFY(c.action("Wake up")->isVisible());
+    QCOMPARE(c.visibleTexts().mid(2, 2), (QStringList{"Snoozed until tomorrow", "Wake up"}));
+    QCOMPARE(c.controller.trayIcon().toolTip(),
+             QStringLiteral("Brisklet \u2014 Snoozed until tomorrow"));
     c.action("Wake up")->trigger();
     QCOMPARE(f.engine->phase(), Phase::idle);
 

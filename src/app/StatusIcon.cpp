@@ -4,7 +4,8 @@
 #include <algorithm>
 
 StatusIcon StatusIcon::choose(TriggerEngine::Phase phase,
-                              const std::optional<Exercise> &pendingExercise, const AppState &state)
+                              const std::optional<Exercise> &pendingExercise, const AppState &state,
+                              const QString &snoozedText)
 {
     StatusIcon icon;
     switch (phase) {
@@ -30,6 +31,7 @@ StatusIcon StatusIcon::choose(TriggerEngine::Phase phase,
     case TriggerEngine::Phase::snoozed:
         icon.kind = Kind::snoozed;
         icon.symbolName = QStringLiteral("moon.zzz");
+        icon.snoozedText = snoozedText;
         break;
     case TriggerEngine::Phase::autoOff:
         icon.kind = Kind::done;
@@ -76,7 +78,9 @@ QString StatusIcon::toolTip() const
         }
         return QCoreApplication::translate("StatusIcon", "Brisklet");
     case Kind::snoozed:
-        return QCoreApplication::translate("StatusIcon", "Brisklet \u2014 Paused");
+        return QCoreApplication::translate("StatusIcon", "Brisklet \u2014 %1")
+            .arg(snoozedText.isEmpty() ? QCoreApplication::translate("StatusIcon", "Snoozed")
+                                       : snoozedText);
     case Kind::done:
         return QCoreApplication::translate("StatusIcon", "Brisklet \u2014 Daily goals reached");
     }

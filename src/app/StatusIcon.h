@@ -36,11 +36,15 @@ struct StatusIcon
     QString activityName;
     std::optional<qint64> completed;
     qint64 goal = 0;
+    /// While snoozed: "Snoozed until 15:20".
+    QString snoozedText;
 
     bool operator==(const StatusIcon &other) const = default;
 
+    /// `snoozedText` says until when a snooze runs ("Snoozed until 15:20").
     static StatusIcon choose(TriggerEngine::Phase phase,
-                             const std::optional<Exercise> &pendingExercise, const AppState &state);
+                             const std::optional<Exercise> &pendingExercise, const AppState &state,
+                             const QString &snoozedText = {});
 
     /// " 3/40" while a nudge for a known activity is out (the title a panel with titles would
     /// show), empty otherwise.

@@ -212,20 +212,24 @@ void StatusItemController::updateMenu()
     const std::optional<Exercise> &pending = m_engine.pendingExercise();
     const bool showsNudge = MenuContentPresenter::showsPendingCard(phase, pending);
 
-    m_pendingInfoAction->setVisible(showsNudge);
+    const bool snoozed = phase == TriggerEngine::Phase::snoozed;
+    // The info line: the nudge's count, or until when the snooze runs.
+    m_pendingInfoAction->setVisible(showsNudge || snoozed);
     m_doneAction->setVisible(showsNudge);
     m_snoozeMenu->menuAction()->setVisible(phase == TriggerEngine::Phase::pending);
-    if (showsNudge) {
-        const QString info = m_icon.toolTip();
+    if (showsNudge || snoozed) {
+        const QString info = showsNudge ? m_icon.toolTip() : m_icon.snoozedText;
         if (m_pendingInfoAction->text() != info) {
             m_pendingInfoAction->setText(info);
         }
+    }
+    if (showsNudge) {
         const QString label = MenuContentPresenter::doneLabel(*pending);
         if (m_doneAction->text() != label) {
             m_doneAction->setText(label);
         }
     }
-    m_wakeUpAction->setVisible(phase == TriggerEngine::Phase::snoozed);
+    m_wakeUpAction->setVisible(snoozed);
     const bool enabled = m_store.state().settings.globalEnabled;
     if (m_enabledAction->isChecked() != enabled) {
         m_enabledAction->setChecked(enabled);
@@ -245,7 +249,8 @@ void StatusItemController::scheduleUpdate()
 void StatusItemController::updateIcon()
 {
     m_updateQueued = false;
-    m_icon = StatusIcon::choose(m_engine.phase(), m_engine.pendingExercise(), m_store.state());
+    m_icon = StatusIcon::choose(m_engine.phase(), m_engine.pendingExercise(), m_store.state(),
+                                MenuContentPresenter::snoozedText(m_store, m_engine));
 
     // Image, then the tooltip and the menu (the title's place), then the pulse.
     drawFrame();

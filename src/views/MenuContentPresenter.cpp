@@ -1,6 +1,10 @@
 #include "views/MenuContentPresenter.h"
 
+#include "model/Clock.h"
+#include "model/Store.h"
+
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -20,10 +24,13 @@ bool MenuContentPresenter::showsPendingCard(TriggerEngine::Phase phase,
 
 MenuContentPresenter::StatusRow
 MenuContentPresenter::statusRow(TriggerEngine::Phase phase, bool globalEnabled,
-                                std::optional<double> cooldownRemaining)
+                                std::optional<double> cooldownRemaining, const QString &snoozedText)
 {
     if (phase == TriggerEngine::Phase::snoozed) {
-        return {QStringLiteral("moon.zzz"), tr("Paused"), true};
+        // Not "Paused": the switch being off reads the same, and the user wants to know when
+        // the nudges come back.
+        return {QStringLiteral("moon.zzz"), snoozedText.isEmpty() ? tr("Snoozed") : snoozedText,
+                true};
     }
     if (phase == TriggerEngine::Phase::autoOff) {
         return {QStringLiteral("checkmark.circle.fill"), tr("Daily goals reached \U0001F389"),
@@ -39,6 +46,63 @@ MenuContentPresenter::statusRow(TriggerEngine::Phase phase, bool globalEnabled,
             false};
     }
     return {QStringLiteral("hourglass"), tr("Waiting for an agent\u2026"), false};
+}
+
+QString MenuContentPresenter::snoozedText(const std::optional<QDateTime> &until,
+                                          const QDateTime &now, const QDateTime &nextDayStart,
+                                          const QTimeZone &zone, const QLocale &locale)
+{
+    if (!until || !until->isValid() || *until <= now) {
+        return {};
+    }
+    if (*until == nextDayStart) {
+        return tr("Snoozed until tomorrow");
+    }
+    const QDateTime local = until->toTimeZone(zone);
+    // The locale's short form, without the seconds some locales' short form carries: a snooze
+    // ends on the minute the user reads.
+    const auto withoutSeconds = [](QString format) {
+        return format.remove(QRegularExpression(QStringLiteral("[:.]ss")));
+    };
+    if (now.secsTo(*until) > 24 * 60 * 60) {
+        return tr("Snoozed until %1")
+            .arg(locale.toString(local,
+                                 withoutSeconds(locale.dateTimeFormat(QLocale::ShortFormat))));
+    }
+    return tr("Snoozed until %1")
+        .arg(
+            locale.toString(local.time(), withoutSeconds(locale.timeFormat(QLocale::ShortFormat))));
+}
+
+QString MenuContentPresenter::snoozedText(const Store &store, const TriggerEngine &engine)
+{
+    const QDateTime now = store.clock().now();
+    return snoozedText(store.state().settings.snoozeUntil, now, engine.nextResetDate(now),
+                       store.dayFormatter().timeZone());
+}
+
+QString MenuContentPresenter::noNudgeReason(TriggerEngine::Phase phase, bool globalEnabled,
+                                            bool anyEnabled,
+                                            std::optional<double> cooldownRemaining,
+                                            const QString &snoozedText)
+{
+    if (phase == TriggerEngine::Phase::pending) {
+        return {};
+    }
+    if (!globalEnabled) {
+        return tr("Brisklet is disabled");
+    }
+    if (phase == TriggerEngine::Phase::snoozed) {
+        return snoozedText.isEmpty() ? tr("Snoozed") : snoozedText;
+    }
+    if (phase == TriggerEngine::Phase::autoOff) {
+        return anyEnabled ? tr("All goals met today") : tr("No activity is enabled");
+    }
+    if (cooldownRemaining) {
+        return tr("Cooling down \u2014 next nudge in ~%1 min")
+            .arg(cooldownMinutes(*cooldownRemaining));
+    }
+    return {};
 }
 
 qint64 MenuContentPresenter::cooldownMinutes(double remainingSeconds)

@@ -3,9 +3,14 @@
 #include "engine/TriggerEngine.h"
 #include "model/AppState.h"
 
+#include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QString>
+#include <QTimeZone>
 #include <optional>
+
+class Store;
 
 /// What the popover shows, as pure functions of the store's state and the engine's values;
 /// MenuContentView only lays these out and forwards clicks.
@@ -38,9 +43,26 @@ public:
     static bool showsPendingCard(TriggerEngine::Phase phase,
                                  const std::optional<Exercise> &pendingExercise);
 
-    /// The first matching line wins: snoozed, daily goals reached, switched off, cooldown, waiting.
+    /// The first matching line wins: snoozed (saying until when, `snoozedText`), daily goals
+    /// reached, switched off, cooldown, waiting.
     static StatusRow statusRow(TriggerEngine::Phase phase, bool globalEnabled,
-                               std::optional<double> cooldownRemaining);
+                               std::optional<double> cooldownRemaining, const QString &snoozedText);
+
+    /// "Snoozed until 15:20" (the time in `zone`, in the locale's short form), "Snoozed until
+    /// tomorrow" when the snooze ends as the next day begins (`nextDayStart`), with the date as
+    /// well when it ends more than a day from `now`; empty without a snooze still running.
+    static QString snoozedText(const std::optional<QDateTime> &until, const QDateTime &now,
+                               const QDateTime &nextDayStart, const QTimeZone &zone,
+                               const QLocale &locale = QLocale());
+    /// The same for the store's snooze, now, in the zone of its days.
+    static QString snoozedText(const Store &store, const TriggerEngine &engine);
+
+    /// Why an agent start (a "Test alert") raised no nudge, in the order the engine decides:
+    /// switched off, snoozed (`snoozedText`), every goal met, no activity enabled, cooling
+    /// down. Empty when a nudge is out or nothing stood in the way.
+    static QString noNudgeReason(TriggerEngine::Phase phase, bool globalEnabled, bool anyEnabled,
+                                 std::optional<double> cooldownRemaining,
+                                 const QString &snoozedText);
 
     /// The whole minutes left of a cooldown, rounded up the way the row shows them: 0 to 59.9 s
     /// gives 1, 60 s gives 2.

@@ -1,6 +1,7 @@
 #include "views/MenuContentView.h"
 
 #include "engine/FeedbackCenter.h"
+#include "model/Clock.h"
 #include "model/Store.h"
 #include "views/MenuContentPresenter.h"
 #include "views/ScaleFadeTransition.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -286,7 +288,7 @@ void MenuContentView::buildFooter(QBoxLayout *layout)
     // The menu arrow would make the icon button look like a drop-down field.
     m_moreButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto *more = new QMenu(m_moreButton);
-    more->addAction(tr("Test alert"), this, [this] { m_engine.handleAgentStart(); });
+    more->addAction(tr("Test alert"), this, [this] { testAlert(); });
     more->addSeparator();
     more->addAction(tr("Quit Brisklet"), this, [] { QCoreApplication::quit(); });
     m_moreButton->setMenu(more);
@@ -304,6 +306,24 @@ QWidget *MenuContentView::initialFocusWidget() const
 {
     return m_card->isVisibleTo(this) ? static_cast<QWidget *>(m_done)
                                      : static_cast<QWidget *>(m_switch);
+}
+
+void MenuContentView::testAlert()
+{
+    m_engine.handleAgentStart();
+    const QString reason = MenuContentPresenter::noNudgeReason(
+        m_engine.phase(), m_store.state().settings.globalEnabled,
+        !m_store.enabledExercises().isEmpty(), m_engine.cooldownRemaining(),
+        MenuContentPresenter::snoozedText(m_store, m_engine));
+    if (reason.isEmpty()) {
+        m_reason.reset();
+        return;
+    }
+    m_reason = Reason{reason, m_store.clock().now().addSecs(reasonDuration.count())};
+    // The row goes back to what it says otherwise once the time is up (read on the store's
+    // clock, which the redraw compares with).
+    QTimer::singleShot(reasonDuration, this, [this] { scheduleRefresh(); });
+    scheduleRefresh();
 }
 
 void MenuContentView::scheduleRefresh()
@@ -353,6 +373,9 @@ void MenuContentView::refresh()
         leaving = m_middle->grab();
     }
     const bool showsCard = MenuContentPresenter::showsPendingCard(phase, pending);
+    if (m_reason && (showsCard || m_store.clock().now() >= m_reason->until)) {
+        m_reason.reset();
+    }
     if (showsCard) {
         m_cardName->setText(pending->name);
         m_cardAmount->setText(pending->amountText());
@@ -360,8 +383,12 @@ void MenuContentView::refresh()
         m_done->setText(label);
         m_done->setAccessibleName(label);
     } else {
-        const MenuContentPresenter::StatusRow row = MenuContentPresenter::statusRow(
-            phase, state.settings.globalEnabled, m_engine.cooldownRemaining());
+        MenuContentPresenter::StatusRow row = MenuContentPresenter::statusRow(
+            phase, state.settings.globalEnabled, m_engine.cooldownRemaining(),
+            MenuContentPresenter::snoozedText(m_store, m_engine));
+        if (m_reason) {
+            row.text = m_reason->text;
+        }
         m_statusIcon->setPixmap(
             symbolFor(row.symbolName, m_statusText->font(), Theme::secondary(palette()), *this));
         m_statusText->setText(row.text);

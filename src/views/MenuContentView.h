@@ -2,9 +2,11 @@
 
 #include "engine/TriggerEngine.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -36,6 +38,8 @@ class MenuContentView : public QWidget
 
 public:
     static constexpr int contentWidth = 320;
+    /// How long the status row says why a test alert raised nothing.
+    static constexpr std::chrono::seconds reasonDuration{5};
 
     MenuContentView(Store &store, TriggerEngine &engine, FeedbackCenter &feedback,
                     const ReducedMotion &reducedMotion, std::function<void()> onOpenSettings,
@@ -53,6 +57,10 @@ public:
     /// The control that takes the keyboard when the popover opens: "done" while a nudge is out,
     /// the switch otherwise.
     QWidget *initialFocusWidget() const;
+
+    /// "Test alert": an agent start as the engine sees it; when it raises no nudge, the status
+    /// row says why for reasonDuration.
+    void testAlert();
 
 signals:
     /// The content's size may have changed (the card replaced the row, the grid grew).
@@ -75,6 +83,13 @@ private:
     bool m_refreshQueued = false;
     /// The phase of the last redraw: a change plays the transition and the bounce.
     std::optional<TriggerEngine::Phase> m_shownPhase;
+    /// Why the last test alert raised nothing, shown until the store's clock passes `until`.
+    struct Reason
+    {
+        QString text;
+        QDateTime until;
+    };
+    std::optional<Reason> m_reason;
 
     QLabel *m_headerIcon = nullptr;
     QWidget *m_streakBadge = nullptr;
