@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QParallelAnimationGroup>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -161,6 +162,7 @@ private slots:
     void workingCopyStartsFromTheStoredList();
     void theDoneStepCelebrates_data();
     void theDoneStepCelebrates();
+    void theDoneStepChoosesTheAlertStyle();
     void quitOnTheFirstThreeStepsOnly();
 };
 
@@ -446,6 +448,40 @@ void OnboardingViewTest::theDoneStepCelebrates()
     QCOMPARE(f.view->doneConfetti(), 1);
     QCOMPARE(f.view->confetti()->lastTrigger(), 1);
     QCOMPARE(f.output.played, played);
+}
+
+void OnboardingViewTest::theDoneStepChoosesTheAlertStyle()
+{
+    Fixture f;
+    f.view->goTo(Step::done);
+    const QList<QLabel *> labels = f.view->findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
+        return label->text() == QStringLiteral("Brisklet lives in your tray. It'll nudge you when "
+                                               "your agent starts working.");
+    }));
+    auto *discreet = f.view->findChild<QRadioButton *>(QStringLiteral("alertStyle-discreet"));
+    auto *overlay = f.view->findChild<QRadioButton *>(QStringLiteral("alertStyle-overlay"));
+    QVERIFY(discreet && overlay);
+    QCOMPARE(discreet->text(), QStringLiteral("Discreet (notification)"));
+    QCOMPARE(overlay->text(), QStringLiteral("Overlay (floating card)"));
+    QVERIFY(discreet->isVisibleTo(f.view.get()));
+    // The stored default shows chosen.
+    QCOMPARE(f.store.state().settings.alertIntensity, Settings::AlertIntensity::discreet);
+    QVERIFY(discreet->isChecked());
+
+    // On its mark: the button stretches across the column, its label does not.
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(8, overlay->height() / 2));
+    QCOMPARE(f.store.state().settings.alertIntensity, Settings::AlertIntensity::overlay);
+    const Store reread(f.dir.filePath(QStringLiteral("Brisklet")), f.clock,
+                       DayFormatter(QTimeZone(QByteArrayLiteral("UTC"))));
+    QCOMPARE(reread.state().settings.alertIntensity, Settings::AlertIntensity::overlay);
+
+    // Changed in the settings meanwhile: the choice follows.
+    f.store.update([](AppState &state) {
+        state.settings.alertIntensity = Settings::AlertIntensity::discreet;
+    });
+    QVERIFY(discreet->isChecked());
+    QCOMPARE(f.finished, 0);
 }
 
 void OnboardingViewTest::quitOnTheFirstThreeStepsOnly()

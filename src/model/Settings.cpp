@@ -4,6 +4,19 @@
 #include "model/JsonFields.h"
 #include "model/JsonWriter.h"
 
+#include <QCoreApplication>
+
+QString Settings::title(AlertIntensity intensity)
+{
+    switch (intensity) {
+    case AlertIntensity::discreet:
+        return QCoreApplication::translate("Settings", "Discreet (notification)");
+    case AlertIntensity::overlay:
+        return QCoreApplication::translate("Settings", "Overlay (floating card)");
+    }
+    return {};
+}
+
 QString Settings::rawValue(AlertIntensity intensity)
 {
     switch (intensity) {

@@ -40,6 +40,9 @@ struct Settings
     void write(JsonWriter &writer) const;
     static std::optional<Settings> fromJson(const QJsonValue &value);
 
+    /// How the settings and the onboarding name an alert style: "Discreet (notification)",
+    /// "Overlay (floating card)".
+    static QString title(AlertIntensity intensity);
     static QString rawValue(AlertIntensity intensity);
     static QString rawValue(RotationStrategy strategy);
     static std::optional<AlertIntensity> alertIntensityFromRawValue(const QString &raw);

@@ -65,10 +65,10 @@ GeneralSettingsView::GeneralSettingsView(Store &store, TriggerEngine &engine, Di
     auto *intensityLabel = new QLabel(tr("Alert intensity"), this);
     m_intensity = new QComboBox(this);
     m_intensity->setAccessibleName(tr("Alert intensity"));
-    m_intensity->addItem(tr("Discreet (notification)"),
-                         static_cast<int>(Settings::AlertIntensity::discreet));
-    m_intensity->addItem(tr("Overlay (floating card)"),
-                         static_cast<int>(Settings::AlertIntensity::overlay));
+    for (const auto intensity :
+         {Settings::AlertIntensity::discreet, Settings::AlertIntensity::overlay}) {
+        m_intensity->addItem(Settings::title(intensity), static_cast<int>(intensity));
+    }
     m_alertsGroup->addRow(intensityLabel, m_intensity);
 
     auto *soundsLabel = new QLabel(tr("Sounds"), this);

@@ -14,6 +14,7 @@
 #include "views/components/SymbolBounce.h"
 #include "views/components/Theme.h"
 
+#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -22,6 +23,7 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -277,11 +279,12 @@ QWidget *OnboardingView::buildDone()
     m_doneIcon->setAccessibleName(tr("Done"));
     column->addWidget(m_doneIcon, 0, Qt::AlignLeft);
     column->addWidget(text(tr("You're all set"), largeTitle(), p));
-    QLabel *line = text(tr("Brisklet lives in your menu bar. It'll nudge you when your agent "
+    QLabel *line = text(tr("Brisklet lives in your tray. It'll nudge you when your agent "
                            "starts working."),
                         Theme::font(Theme::TextStyle::body), p);
     setSecondary(line);
     column->addWidget(line);
+    column->addWidget(buildAlertStyleChoice(p));
     column->addStretch(1);
     QPushButton *finish = primaryButton(tr("Start Brisklet"), p);
     finish->setObjectName(QStringLiteral("startButton"));
@@ -292,6 +295,47 @@ QWidget *OnboardingView::buildDone()
     });
     column->addLayout(bottomBar(p, finish, false));
     return p;
+}
+
+QWidget *OnboardingView::buildAlertStyleChoice(QWidget *parent)
+{
+    // The same choice as the General settings' picker, stored the moment it changes; the stored
+    // value (discreet unless the user chose otherwise) is what shows checked.
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("alertStyleChoice"));
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    QLabel *question = text(tr("How should a nudge reach you?"), bold(Theme::TextStyle::body), box);
+    layout->addWidget(question);
+    m_alertStyles = new QButtonGroup(box);
+    for (const auto intensity :
+         {Settings::AlertIntensity::discreet, Settings::AlertIntensity::overlay}) {
+        auto *option = new QRadioButton(Settings::title(intensity), box);
+        option->setObjectName(QStringLiteral("alertStyle-") + Settings::rawValue(intensity));
+        m_alertStyles->addButton(option, static_cast<int>(intensity));
+        layout->addWidget(option);
+    }
+    connect(m_alertStyles, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        const auto intensity = static_cast<Settings::AlertIntensity>(id);
+        if (!checked || m_store.state().settings.alertIntensity == intensity) {
+            return;
+        }
+        m_store.update([intensity](AppState &state) { state.settings.alertIntensity = intensity; });
+        m_store.save();
+    });
+    const auto showStored = [this] {
+        QAbstractButton *stored =
+            m_alertStyles->button(static_cast<int>(m_store.state().settings.alertIntensity));
+        if (stored && !stored->isChecked()) {
+            const QSignalBlocker blocker(m_alertStyles);
+            stored->setChecked(true);
+        }
+    };
+    // The General settings may change it while the window is open.
+    connect(&m_store, &Store::stateChanged, this, showStored);
+    showStored();
+    return box;
 }
 
 void OnboardingView::goTo(Step target)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class ActivitiesEditor;
+class QButtonGroup;
 class ConfettiView;
 class FeedbackCenter;
 class QHBoxLayout;
@@ -23,7 +24,8 @@ class Store;
 
 /// The first-run flow in four steps: a welcome, connecting the agents, choosing the activities
 /// (on a working copy of the stored list that replaces it only on "Continue"), and "You're all set"
-/// with confetti and the "Hero" cue. It moves only forward; its final button calls onFinish.
+/// with confetti, the "Hero" cue and the choice of how nudges come (a notification or the card).
+/// It moves only forward; its final button calls onFinish.
 /// It records nothing of having been finished: that is the delegate's business.
 class OnboardingView : public QWidget
 {
@@ -84,6 +86,8 @@ private:
     QWidget *buildHooks();
     QWidget *buildActivities();
     QWidget *buildDone();
+    /// The done step's choice between a notification and the floating card.
+    QWidget *buildAlertStyleChoice(QWidget *parent);
     QWidget *header(const QString &title, const QString &subtitle, QWidget *parent);
     QHBoxLayout *bottomBar(QWidget *page, QPushButton *primary, bool withQuit);
     QPushButton *primaryButton(const QString &text, QWidget *parent);
@@ -126,4 +130,5 @@ private:
     ActivitiesEditor *m_editor = nullptr;
     QWidget *m_notAcceptable = nullptr;
     QPushButton *m_activitiesContinue = nullptr;
+    QButtonGroup *m_alertStyles = nullptr;
 };
