@@ -1,4 +1,5 @@
 #include "OverlayCore.h"
+#include "X11Desktop.h"
 #include "app/OverlayController.h"
 #include "app/OverlayDesktop.h"
 #include "app/OverlayPanel.h"
@@ -10,196 +11,21 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <memory>
 
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/prctl.h>
-#endif
-
 // The card on a real X server with a real window manager (Xvfb and openbox, started here), while
 // the window of another program holds the keyboard: clicking "done" with the pointer must leave
 // that window active and still receiving what the user types.
 
+using namespace x11desktop;
+
 namespace {
 
-/// Ends a helper program with the test, even when the test is killed at its time limit.
-void endsWithTheTest(QProcess &process)
-{
-#ifdef Q_OS_LINUX
-    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-#else
-    Q_UNUSED(process);
-#endif
-}
-
-/// The X server and window manager of this test run; what is missing, when one is missing.
-struct Desktop
-{
-    QProcess xvfb;
-    QProcess windowManager;
-    QTemporaryDir windowManagerHome;
-    QString display;
-    QString missing;
-    QString failure;
-
-    bool start()
-    {
-        for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-                missing = QString::fromLatin1(tool);
-                return false;
-            }
-        }
-        // -displayfd: the server picks a free display and writes its number once it accepts
-        // clients, so parallel tests never collide.
-        endsWithTheTest(xvfb);
-        endsWithTheTest(windowManager);
-        // A display that the server announced but that then turns clients away (seen on a busy
-        // machine running many servers at once) is given up for a new server.
-        for (int attempt = 0; attempt < 3 && display.isEmpty(); ++attempt) {
-            if (xvfb.state() != QProcess::NotRunning) {
-                xvfb.kill();
-                xvfb.waitForFinished(5000);
-            }
-            xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1280x800x24")});
-            QByteArray number;
-            while (!number.contains('\n') && xvfb.waitForReadyRead(10000)) {
-                number += xvfb.readAllStandardOutput();
-            }
-            number = number.trimmed();
-            if (number.isEmpty()) {
-                missing = QStringLiteral("a running Xvfb");
-                return false;
-            }
-            qputenv("DISPLAY", ":" + number);
-            if (run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("_NET")) {
-                display = QStringLiteral(":") + QString::fromLatin1(number);
-            }
-        }
-        if (display.isEmpty()) {
-            failure = QStringLiteral("no Xvfb display took clients");
-            return false;
-        }
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qunsetenv("WAYLAND_DISPLAY");
-        windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // A home of its own: copies of openbox in parallel tests do not share caches and logs.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), windowManagerHome.path());
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), windowManagerHome.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), windowManagerHome.path());
-        windowManager.setProcessEnvironment(environment);
-        // openbox names its check window as soon as it owns the screen, but manages (and
-        // focuses) new windows only after loading its theme and taking over the windows already
-        // there, which on a busy machine takes seconds more: a window shown in between is never
-        // made active. The work area and client list are published last. A copy that has not
-        // even begun after a while (seen on a starved machine) is replaced.
-        const auto published = [] {
-            const QString root = run("xprop", {"-root", "_NET_CLIENT_LIST", "_NET_WORKAREA"});
-            return root.contains("_NET_CLIENT_LIST(") && root.contains("_NET_WORKAREA(");
-        };
-        QElapsedTimer waited;
-        waited.start();
-        for (int attempt = 0; attempt < 3 && !published(); ++attempt) {
-            if (windowManager.state() != QProcess::NotRunning) {
-                windowManager.kill();
-                windowManager.waitForFinished(5000);
-            }
-            windowManager.start(QStringLiteral("openbox"), {});
-            if (!windowManager.waitForStarted(10000)) {
-                missing = QStringLiteral("a running openbox");
-                return false;
-            }
-            QElapsedTimer thisCopy;
-            thisCopy.start();
-            while (windowManager.state() == QProcess::Running && thisCopy.elapsed() < 20000 &&
-                   !published()) {
-                QThread::msleep(50);
-            }
-        }
-        if (!published()) {
-            failure =
-                QStringLiteral("openbox did not take over the screen (%1 after %2 ms): %3")
-                    .arg(windowManager.state() == QProcess::Running ? QStringLiteral("running")
-                                                                    : QStringLiteral("ended"))
-                    .arg(waited.elapsed())
-                    .arg(run("xprop", {"-root"}).left(600));
-            return false;
-        }
-        return true;
-    }
-
-    void stop()
-    {
-        for (QProcess *process : {&windowManager, &xvfb}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                process->waitForFinished(5000);
-            }
-        }
-    }
-
-    static QString run(const char *program, const QStringList &arguments)
-    {
-        QProcess process;
-        process.start(QString::fromLatin1(program), arguments);
-        process.waitForFinished(10000);
-        return QString::fromLocal8Bit(process.readAllStandardOutput());
-    }
-};
-
 Desktop *desktop = nullptr;
-
-/// The active window according to the window manager (_NET_ACTIVE_WINDOW), 0 when none.
-quint64 activeWindow()
-{
-    const QString line = Desktop::run("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
-    const qsizetype hash = line.indexOf(QLatin1Char('#'));
-    return hash < 0 ? 0 : line.mid(hash + 1).trimmed().toULongLong(nullptr, 16);
-}
-
-/// Where the X server has a window's top-left corner on the screen; a null point when unknown.
-QPoint serverPosition(const QWidget *window)
-{
-    const QString shell =
-        Desktop::run("xdotool", {"getwindowgeometry", "--shell", QString::number(window->winId())});
-    QPoint at;
-    for (const QString &line : shell.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("X="))) {
-            at.setX(line.mid(2).toInt());
-        } else if (line.startsWith(QLatin1String("Y="))) {
-            at.setY(line.mid(2).toInt());
-        }
-    }
-    return at;
-}
-
-/// Waits until a click at the centre of `button` reaches it: the shape the card is cut to, which
-/// grows with its entrance, covers that point (a click beside it goes to the window below), and
-/// the window manager has left the card where Qt believes it is. Neither takes a fixed time on a
-/// busy machine.
-bool waitUntilClickable(const QWidget *button)
-{
-    const QWidget *card = button->window();
-    return QTest::qWaitFor(
-        [&] {
-            const QPoint centre = button->mapTo(card, button->rect().center());
-            return button->isVisible() &&
-                   (card->mask().isEmpty() || card->mask().contains(centre)) &&
-                   serverPosition(card) == card->geometry().topLeft();
-        },
-        10000);
-}
 
 /// The application's side: the card on a real store and engine, with real timers.
 struct Core : OverlayCore
@@ -220,10 +46,7 @@ private slots:
 
 void OverlayFocusTest::clickingTheCardLeavesTheOtherWindowActive()
 {
-    QVERIFY2(desktop->failure.isEmpty(), qPrintable(desktop->failure));
-    if (!desktop->missing.isEmpty()) {
-        QSKIP(qPrintable(desktop->missing + QStringLiteral(" is not available")));
-    }
+    X11DESKTOP_REQUIRE(desktop);
     QProcess reader;
     endsWithTheTest(reader);
     reader.start(QStringLiteral(BRISKLET_KEYREADER), {});
@@ -337,10 +160,7 @@ void OverlayFocusTest::clickingTheCardLeavesTheOtherWindowActive()
 
 void OverlayFocusTest::aCompositorIsNoticedAtTheNextShow()
 {
-    QVERIFY2(desktop->failure.isEmpty(), qPrintable(desktop->failure));
-    if (!desktop->missing.isEmpty()) {
-        QSKIP(qPrintable(desktop->missing + QStringLiteral(" is not available")));
-    }
+    X11DESKTOP_REQUIRE(desktop);
     if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()) {
         QSKIP("xcompmgr is not available");
     }
@@ -373,21 +193,7 @@ void OverlayFocusTest::aCompositorIsNoticedAtTheNextShow()
 
 int main(int argc, char *argv[])
 {
-    Desktop theDesktop;
-    desktop = &theDesktop;
-    theDesktop.start();
-    int status = 0;
-    {
-        // Without a display the test skips with the reason; the application needs one to exist.
-        if (!theDesktop.missing.isEmpty() || !theDesktop.failure.isEmpty()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        QApplication app(argc, argv);
-        OverlayFocusTest test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    theDesktop.stop();
-    return status;
+    return runOnDesktop<OverlayFocusTest>(argc, argv, desktop);
 }
 
 #include "tst_ui_overlayfocus.moc"
