@@ -13,7 +13,7 @@ packages=(
     libtomlplusplus-dev
     dbus-daemon
     appstream dpkg-dev file librsvg2-bin
-    libxcb1-dev xdotool x11-utils xcompmgr
+    libxcb1-dev libxcb-shape0-dev xdotool x11-utils xcompmgr
     # The tray: the colour emoji of the popover's texts, a tray for the XEmbed benchmark.
     fonts-noto-color-emoji trayer
     # A real notification server for the discreet nudges' test.

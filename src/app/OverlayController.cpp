@@ -62,6 +62,17 @@ void OverlayController::build() const
     m_view = new OverlayView(m_store, m_engine, m_feedback, m_presentation, m_reducedMotion,
                              m_panel.get());
     layout->addWidget(m_view);
+
+    // Only the card takes clicks: the margin around it (its shadow, room for its entrance) lets
+    // them through to the tray icon or the window below. Set once the window exists.
+    OverlayPanel *panel = m_panel.get();
+    OverlayView *view = m_view;
+    QObject::connect(view, &OverlayView::cardRegionChanged, panel, [panel, view] {
+        if (panel->testAttribute(Qt::WA_WState_Created)) {
+            OverlayDesktop::setInputRegion(panel, view->cardRegion());
+        }
+    });
+
     m_fade.setTargetObject(m_panel.get());
 }
 
@@ -144,6 +155,7 @@ void OverlayController::show()
     m_panel->setWindowOpacity(0.0);
     m_presentation.setShown(false);
     OverlayDesktop::requestAllDesktops(m_panel.get());
+    OverlayDesktop::setInputRegion(m_panel.get(), m_view->cardRegion());
     m_panel->show();
     m_panel->raise();
 

@@ -12,7 +12,10 @@
 #ifdef BRISKLET_HAVE_XCB
 #include <QByteArray>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #endif
 
@@ -170,6 +173,41 @@ void OverlayDesktop::requestAllDesktops(QWidget *window)
     xcb_flush(connection);
 #else
     Q_UNUSED(window);
+#endif
+}
+
+void OverlayDesktop::setInputRegion(QWidget *window, const QRegion &region)
+{
+#ifdef BRISKLET_HAVE_XCB
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window) {
+        return;
+    }
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    if (region.isEmpty()) {
+        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_NONE);
+    } else {
+        // The server counts device pixels; a pixel the card only partly covers still takes
+        // the click.
+        const qreal ratio = window->devicePixelRatioF();
+        std::vector<xcb_rectangle_t> rectangles;
+        rectangles.reserve(size_t(region.rectCount()));
+        for (const QRect &rect : region) {
+            const int left = int(std::floor(rect.x() * ratio));
+            const int top = int(std::floor(rect.y() * ratio));
+            const int right = int(std::ceil((rect.x() + rect.width()) * ratio));
+            const int bottom = int(std::ceil((rect.y() + rect.height()) * ratio));
+            rectangles.push_back(
+                {qint16(left), qint16(top), quint16(right - left), quint16(bottom - top)});
+        }
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                             XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, quint32(rectangles.size()),
+                             rectangles.data());
+    }
+    xcb_flush(connection);
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(region);
 #endif
 }
 

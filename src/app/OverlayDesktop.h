@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <optional>
 
 class QScreen;
@@ -24,6 +25,13 @@ public:
     /// 0xFFFFFFFF and _NET_WM_STATE_STICKY). Call before each show: managers drop these when the
     /// window is withdrawn. Does nothing where the platform has no such request.
     static void requestAllDesktops(QWidget *window);
+
+    /// Limits where `window` takes pointer input to `region` (in the window's coordinates):
+    /// clicks elsewhere go to whatever lies below, as if the window were not there. An empty
+    /// region gives the whole window back its input. On X11 this is the window's XShape input
+    /// region, which the mask (the bounding shape) does not set while a compositor blends the
+    /// translucent margin; elsewhere it does nothing, and the whole window takes input.
+    static void setInputRegion(QWidget *window, const QRegion &region);
 
     /// The pointer in global coordinates; none where the platform does not tell (Wayland tells
     /// an application only about the pointer over its own windows).

@@ -442,6 +442,13 @@ void OverlayView::setComposited(bool composited)
     m_effect->update();
 }
 
+QRegion OverlayView::cardRegion() const
+{
+    const QWidget *panel = window();
+    const QRectF card = QRectF(m_card->geometry()).translated(mapTo(panel, QPoint(0, 0)));
+    return QRegion(poseTransform(card, m_pose).map(cardShape(card)).toFillPolygon().toPolygon());
+}
+
 void OverlayView::updateMask()
 {
     QWidget *panel = window();
@@ -449,12 +456,10 @@ void OverlayView::updateMask()
         if (!panel->mask().isEmpty()) {
             panel->clearMask();
         }
-        return;
+    } else {
+        // The window is cut to the card's shape in its current pose: outside it the window
+        // system would show black.
+        panel->setMask(cardRegion());
     }
-    // The window is cut to the card's shape in its current pose: outside it the window system
-    // would show black.
-    const QRectF card = QRectF(m_card->geometry()).translated(mapTo(panel, QPoint(0, 0)));
-    const QPolygon shape =
-        poseTransform(card, m_pose).map(cardShape(card)).toFillPolygon().toPolygon();
-    panel->setMask(QRegion(shape));
+    emit cardRegionChanged();
 }

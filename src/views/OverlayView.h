@@ -2,6 +2,7 @@
 
 #include "model/Exercise.h"
 
+#include <QRegion>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <optional>
@@ -25,6 +26,8 @@ class TriggerEngine;
 ///
 /// Where no compositor blends translucent windows, the card paints itself opaque inside its
 /// rounded shape and the window is cut to that shape, so nothing around it shows as black.
+/// Either way it says where the card is (cardRegion()), so that the window takes clicks only
+/// there.
 class OverlayView : public QWidget
 {
     Q_OBJECT
@@ -64,11 +67,20 @@ public:
     /// The label of the "done" button: the word, two spaces, and what one validation adds.
     static QString doneLabel(const Exercise &exercise);
 
+    /// The visible card's shape in its current pose, in the window's coordinates: where the
+    /// window should take clicks (the margin around it, shadow and all, belongs to what lies
+    /// below).
+    QRegion cardRegion() const;
+
     QPushButton *doneButton() const { return m_doneButton; }
     QToolButton *snoozeButton() const { return m_snoozeButton; }
     ProgressRing *ring() const { return m_ring; }
     QLabel *counterLabel() const { return m_counterLabel; }
     QWidget *card() const { return m_card; }
+
+signals:
+    /// The card's shape or place in the window changed (its pose, its size).
+    void cardRegionChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
