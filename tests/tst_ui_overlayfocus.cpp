@@ -95,17 +95,6 @@ void OverlayFocusTest::clickingTheCardLeavesTheOtherWindowActive()
     QCOMPARE(OverlayDesktop::hasCompositor(), false);
     QVERIFY(!controller.panel()->mask().isEmpty());
 
-    // On every desktop, as far as the window manager is concerned: openbox has no sticky state
-    // and says so through the desktop number alone.
-    const QString panelId = QString::number(controller.panel()->winId());
-    QTRY_VERIFY(Desktop::run("xprop", {"-id", panelId, "_NET_WM_DESKTOP"})
-                    .contains(QLatin1String("= 4294967295")));
-    if (Desktop::run("xprop", {"-root", "_NET_SUPPORTED"})
-            .contains(QLatin1String("_NET_WM_STATE_STICKY"))) {
-        QVERIFY(Desktop::run("xprop", {"-id", panelId, "_NET_WM_STATE"})
-                    .contains(QLatin1String("_NET_WM_STATE_STICKY")));
-    }
-
     QWidget *done = controller.view()->doneButton();
     QVERIFY(waitUntilClickable(done));
     const QPoint target = done->mapToGlobal(done->rect().center());

@@ -11,6 +11,8 @@ class OverlayPlacementTest : public QObject
 private slots:
     void topLeft_data();
     void topLeft();
+    void keptInside_data();
+    void keptInside();
     void screenIndex_data();
     void screenIndex();
 };
@@ -40,6 +42,36 @@ void OverlayPlacementTest::topLeft()
     QFETCH(QSize, card);
     QFETCH(QPoint, expected);
     QCOMPARE(OverlayPlacement::topLeft(available, card), expected);
+}
+
+void OverlayPlacementTest::keptInside_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QPoint>("expected");
+    // The card's window: 368 x 214 with the visible card 24 px inside it, on a 1280 x 800
+    // screen with a 30 px panel at the top.
+    const QSize size(368, 214);
+    QTest::newRow("inside: left where it is") << QRect(QPoint(500, 300), size) << QPoint(500, 300);
+    QTest::newRow("margin off the screen, card inside: left where it is")
+        << QRect(QPoint(1280 - 368 + 20, 30 - 20), size) << QPoint(1280 - 368 + 20, 10);
+    QTest::newRow("past the right edge")
+        << QRect(QPoint(1200, 300), size) << QPoint(1280 - 368 + 24, 300);
+    QTest::newRow("under the top panel") << QRect(QPoint(500, 0), size) << QPoint(500, 30 - 24);
+    QTest::newRow("past the bottom-left corner")
+        << QRect(QPoint(-300, 790), size) << QPoint(-24, 800 - 214 + 24);
+    QTest::newRow("on no screen at all")
+        << QRect(QPoint(5000, -5000), size) << QPoint(1280 - 368 + 24, 30 - 24);
+}
+
+void OverlayPlacementTest::keptInside()
+{
+    QFETCH(QRect, window);
+    QFETCH(QPoint, expected);
+    const QRect visible(24, 24, 320, 166);
+    QCOMPARE(OverlayPlacement::keptInside(window, visible, QRect(0, 30, 1280, 770)), expected);
+    // A card larger than the area keeps its top-left corner inside.
+    QCOMPARE(OverlayPlacement::keptInside(window, visible, QRect(0, 30, 200, 100)),
+             QPoint(-24, 30 - 24));
 }
 
 void OverlayPlacementTest::screenIndex_data()

@@ -72,6 +72,7 @@ void OverlayController::build() const
             OverlayDesktop::setInputRegion(panel, view->cardRegion());
         }
     });
+    panel->setVisiblePart([view] { return view->cardRegion().boundingRect(); });
 
     m_fade.setTargetObject(m_panel.get());
 }
@@ -154,7 +155,6 @@ void OverlayController::show()
 
     m_panel->setWindowOpacity(0.0);
     m_presentation.setShown(false);
-    OverlayDesktop::requestAllDesktops(m_panel.get());
     OverlayDesktop::setInputRegion(m_panel.get(), m_view->cardRegion());
     m_panel->show();
     m_panel->raise();

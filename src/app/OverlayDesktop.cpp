@@ -11,7 +11,6 @@
 
 #ifdef BRISKLET_HAVE_XCB
 #include <QByteArray>
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -73,32 +72,6 @@ xcb_atom_t x11Atom(xcb_connection_t *connection, const QByteArray &name)
     return atom;
 }
 
-bool x11IsMapped(xcb_connection_t *connection, xcb_window_t window)
-{
-    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, window), nullptr);
-    const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
-    std::free(reply);
-    return mapped;
-}
-
-void x11SendToRoot(xcb_connection_t *connection, xcb_window_t root, xcb_window_t window,
-                   xcb_atom_t type, std::initializer_list<quint32> data)
-{
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = type;
-    int i = 0;
-    for (quint32 value : data) {
-        event.data.data32[i++] = value;
-    }
-    xcb_send_event(connection, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char *>(&event));
-}
-
 #endif
 
 } // namespace
@@ -129,51 +102,14 @@ bool OverlayDesktop::hasCompositor()
 #endif
 }
 
-void OverlayDesktop::requestAllDesktops(QWidget *window)
+Qt::WindowFlags OverlayDesktop::floatingWindowFlags()
 {
-#ifdef BRISKLET_HAVE_XCB
-    xcb_connection_t *connection = x11Connection();
-    if (!connection || !window) {
-        return;
-    }
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    const xcb_atom_t desktop = x11Atom(connection, "_NET_WM_DESKTOP");
-    const xcb_atom_t state = x11Atom(connection, "_NET_WM_STATE");
-    const xcb_atom_t sticky = x11Atom(connection, "_NET_WM_STATE_STICKY");
-    if (desktop == XCB_ATOM_NONE || state == XCB_ATOM_NONE || sticky == XCB_ATOM_NONE) {
-        return;
-    }
-    constexpr quint32 allDesktops = 0xFFFFFFFF;
-    if (x11IsMapped(connection, id)) {
-        // A managed window asks the manager through the root window.
-        const xcb_window_t root = x11Root(connection);
-        constexpr quint32 add = 1;
-        x11SendToRoot(connection, root, id, desktop, {allDesktops, 1});
-        x11SendToRoot(connection, root, id, state, {add, sticky, 0, 1});
-    } else {
-        // A withdrawn window states its wishes as properties; Qt merges its own _NET_WM_STATE
-        // atoms into what it finds there when it maps the window.
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32,
-                            1, &allDesktops);
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024),
-            nullptr);
-        bool present = false;
-        if (reply && reply->format == 32) {
-            const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
-            const int count = xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t));
-            present = std::find(atoms, atoms + count, sticky) != atoms + count;
-        }
-        std::free(reply);
-        if (!present) {
-            xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1,
-                                &sticky);
-        }
-    }
-    xcb_flush(connection);
-#else
-    Q_UNUSED(window);
-#endif
+    return isX11() ? Qt::WindowFlags(Qt::BypassWindowManagerHint) : Qt::WindowFlags();
+}
+
+bool OverlayDesktop::startSystemMove(QWindow *window)
+{
+    return !isX11() && window && window->startSystemMove();
 }
 
 void OverlayDesktop::setInputRegion(QWidget *window, const QRegion &region)

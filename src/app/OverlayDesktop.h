@@ -3,16 +3,18 @@
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
+#include <Qt>
 #include <optional>
 
 class QScreen;
 class QWidget;
+class QWindow;
 
 /// What the overlay needs to know from, and ask of, the desktop it runs on, beyond what Qt says:
-/// whether a compositor blends translucent windows, which window is active, and the request to
-/// be shown on every virtual desktop. On X11 these are a few xcb calls; elsewhere (Wayland,
-/// macOS) the plain answers below hold, and the card still works, only without what the
-/// platform does not allow.
+/// whether a compositor blends translucent windows, which window is active, how the card's
+/// window is kept above everything and moved, and where it takes clicks. On X11 these are a few
+/// xcb calls; elsewhere (Wayland, macOS) the plain answers below hold, and the card still works,
+/// only without what the platform does not allow.
 class OverlayDesktop
 {
 public:
@@ -21,10 +23,19 @@ public:
     /// the other platforms, which always composite.
     static bool hasCompositor();
 
-    /// Asks the window manager to keep `window` on every virtual desktop (_NET_WM_DESKTOP
-    /// 0xFFFFFFFF and _NET_WM_STATE_STICKY). Call before each show: managers drop these when the
-    /// window is withdrawn. Does nothing where the platform has no such request.
-    static void requestAllDesktops(QWidget *window);
+    /// What the card's window needs beyond a frameless tool window that stays on top. On X11 it
+    /// bypasses the window manager (an override-redirect window, as notification bubbles are):
+    /// managers keep an active full-screen window above every window they manage, "above" or
+    /// not, and a frame of theirs around the card would take the clicks that its input region
+    /// lets through. Unmanaged, it is on every virtual desktop as it is, above the managed
+    /// windows, and moved by the application itself.
+    static Qt::WindowFlags floatingWindowFlags();
+
+    /// Hands a drag of `window` that has just begun with a press to the window manager, where
+    /// one moves it; false when the application must move the window itself (X11, see
+    /// floatingWindowFlags(); a manager's move there also outlives a short click, since the
+    /// button may be up before the manager takes the pointer).
+    static bool startSystemMove(QWindow *window);
 
     /// Limits where `window` takes pointer input to `region` (in the window's coordinates):
     /// clicks elsewhere go to whatever lies below, as if the window were not there. An empty

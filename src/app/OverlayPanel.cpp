@@ -1,11 +1,17 @@
 #include "app/OverlayPanel.h"
 
+#include "app/OverlayDesktop.h"
+#include "app/OverlayPlacement.h"
+
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWindow>
 
 OverlayPanel::OverlayPanel(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+                          Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint |
+                          OverlayDesktop::floatingWindowFlags())
 {
     setObjectName(QStringLiteral("OverlayPanel"));
     // What a screen reader calls the window; the card has no title bar to show it.
@@ -19,6 +25,20 @@ OverlayPanel::OverlayPanel(QWidget *parent)
     resize(initialSize);
 }
 
+void OverlayPanel::setVisiblePart(std::function<QRect()> visiblePart)
+{
+    m_visiblePart = std::move(visiblePart);
+}
+
+bool OverlayPanel::event(QEvent *event)
+{
+    // The pointer taken by someone else (a grab) or the window gone: no release will come.
+    if (event->type() == QEvent::UngrabMouse || event->type() == QEvent::Hide) {
+        endDrag();
+    }
+    return QWidget::event(event);
+}
+
 void OverlayPanel::mousePressEvent(QMouseEvent *event)
 {
     // Only presses that no control took arrive here: they are on the card's background.
@@ -29,7 +49,7 @@ void OverlayPanel::mousePressEvent(QMouseEvent *event)
     event->accept();
     // The window manager moves the window where it can (and must, on Wayland); otherwise the
     // panel follows the pointer itself.
-    if (QWindow *window = windowHandle(); window && window->startSystemMove()) {
+    if (OverlayDesktop::startSystemMove(windowHandle())) {
         return;
     }
     m_dragOffset = event->globalPosition().toPoint() - pos();
@@ -42,6 +62,11 @@ void OverlayPanel::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     event->accept();
+    // A release that went elsewhere: the card does not follow a pointer with no button held.
+    if (!(event->buttons() & Qt::LeftButton)) {
+        endDrag();
+        return;
+    }
     move(event->globalPosition().toPoint() - *m_dragOffset);
 }
 
@@ -52,5 +77,22 @@ void OverlayPanel::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     event->accept();
+    endDrag();
+}
+
+void OverlayPanel::endDrag()
+{
+    if (!m_dragOffset) {
+        return;
+    }
     m_dragOffset.reset();
+    const QRect visible = m_visiblePart ? m_visiblePart() : rect();
+    const QPoint centre = pos() + visible.center();
+    QScreen *target = QGuiApplication::screenAt(centre);
+    if (!target) {
+        target = screen();
+    }
+    if (target) {
+        move(OverlayPlacement::keptInside(geometry(), visible, target->availableGeometry()));
+    }
 }

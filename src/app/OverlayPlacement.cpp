@@ -11,6 +11,21 @@ QPoint OverlayPlacement::topLeft(const QRect &available, const QSize &cardSize)
             std::min(y, available.y() + std::max(0, available.height() - cardSize.height()))};
 }
 
+QPoint OverlayPlacement::keptInside(const QRect &window, const QRect &visible,
+                                    const QRect &available)
+{
+    const QRect onScreen = visible.translated(window.topLeft());
+    // The area ends one past QRect::right(); the left and top edges win over the right and
+    // bottom ones.
+    const int dx =
+        std::max(available.x() - onScreen.x(), std::min(0, available.x() + available.width() -
+                                                               (onScreen.x() + onScreen.width())));
+    const int dy =
+        std::max(available.y() - onScreen.y(), std::min(0, available.y() + available.height() -
+                                                               (onScreen.y() + onScreen.height())));
+    return window.topLeft() + QPoint(dx, dy);
+}
+
 qsizetype OverlayPlacement::screenIndex(const QList<QRect> &screens, std::optional<QPoint> pointer,
                                         std::optional<QRect> activeWindow, qsizetype fallback)
 {
