@@ -216,7 +216,9 @@ void AppDelegateTest::desktopQuietHoldsTheNudgeCue()
     environment.quietSources = DoNotDisturb::Sources{none, none, QStringLiteral("auto"), {}};
     AppDelegate delegate(environment);
     delegate.applicationDidFinishLaunching();
-    QVERIFY(delegate.doNotDisturb());
+    // Asked after the launch, from the event loop.
+    QVERIFY(!delegate.doNotDisturb());
+    QTRY_VERIFY(delegate.doNotDisturb());
     // As the desktop would report it (DoNotDisturb's own test reads the real services).
     emit delegate.doNotDisturb()->changed(true);
     QVERIFY(delegate.feedback()->isNudgeCueHeld());

@@ -76,12 +76,12 @@ void AppDelegate::applicationDidFinishLaunching()
     // 4. The feedback centre, on the one sound player of the process.
     m_soundPlayer = std::make_unique<SoundPlayer>(m_environment.soundOutput);
     m_feedback = std::make_unique<FeedbackCenter>(*m_store, *m_engine, *m_soundPlayer);
-    holdWhileQuiet();
 
     // 5. The settings and statistics window controllers; neither creates its window yet.
     createWindowControllers();
-    //    The desktop's reduce-motion switch, one for every view that animates.
-    m_reducedMotion = std::make_unique<ReducedMotion>();
+    //    The desktop's reduce-motion switch, one for every view that animates; read once the
+    //    server listens.
+    m_reducedMotion = ReducedMotion::deferred();
     // 6. The tray icon, its menu and (built when first opened) its popover.
     createStatusItem();
     //    Its menu offers "Reconnect agents" while an agent lost the hooks installed once.
@@ -92,6 +92,16 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 8. The event server, listening from here on.
     createAndStartServer();
+    //    What the desktop says (quiet, less motion) is asked from the event loop, after the
+    //    launch: the answers come in milliseconds, and until then nothing is held and motion is
+    //    on, as on a desktop that says nothing.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            holdWhileQuiet();
+            m_reducedMotion->followDesktop();
+        },
+        Qt::QueuedConnection);
 
     // 9. The onboarding window, until the user has finished it once. The tray icon is up by
     //    now, so the window never comes before the icon it introduces.

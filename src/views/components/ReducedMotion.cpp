@@ -91,7 +91,17 @@ std::optional<double> toFactor(const QVariant &value)
 
 } // namespace
 
-ReducedMotion::ReducedMotion(QObject *parent) : ReducedMotion(desktopReaders(), parent)
+ReducedMotion::ReducedMotion(QObject *parent) : ReducedMotion(Readers{}, parent)
+{
+    followDesktop();
+}
+
+std::unique_ptr<ReducedMotion> ReducedMotion::deferred(QObject *parent)
+{
+    return std::make_unique<ReducedMotion>(Readers{}, parent);
+}
+
+void ReducedMotion::followDesktop()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
@@ -99,6 +109,8 @@ ReducedMotion::ReducedMotion(QObject *parent) : ReducedMotion(desktopReaders(), 
         bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"),
                     this, SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
     }
+    m_readers = desktopReaders();
+    refresh();
 }
 
 ReducedMotion::ReducedMotion(Readers readers, QObject *parent)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 /// Whether the user asked the desktop for less motion. GNOME says so with
@@ -29,6 +30,12 @@ public:
     explicit ReducedMotion(QObject *parent = nullptr);
     /// Reads through `readers` only (tests; a desktop without a session bus).
     explicit ReducedMotion(Readers readers, QObject *parent = nullptr);
+    /// Motion on until followDesktop() is called: the reads (a bus round trip, perhaps a
+    /// gsettings process) wait until the launch is done.
+    static std::unique_ptr<ReducedMotion> deferred(QObject *parent = nullptr);
+
+    /// Reads the running desktop from now on, and follows the settings portal's change signal.
+    void followDesktop();
 
     bool isOn() const;
     /// Forces the answer (tests, the gallery); an empty value returns to the desktop's.
