@@ -11,6 +11,7 @@
 #include <QHostAddress>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -55,6 +56,25 @@ inline double median(std::vector<double> values)
 inline const char *verdict(bool met)
 {
     return met ? "goal met" : "goal missed";
+}
+
+/// A system tray on `display` (trayer, so that icon frames really travel to a tray over XEmbed);
+/// false when trayer is not installed.
+inline bool startTray(QProcess &tray, const QString &display)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) {
+        return false;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    tray.setProcessEnvironment(env);
+    tray.setStandardOutputFile(QProcess::nullDevice());
+    tray.setStandardErrorFile(QProcess::nullDevice());
+    tray.start(QStringLiteral("trayer"),
+               {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
+    QThread::msleep(500);
+    return tray.waitForStarted(5000);
 }
 
 /// One running program; ended (SIGTERM, then SIGKILL) when dropped.

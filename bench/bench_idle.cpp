@@ -2,14 +2,16 @@
 // running executable against a floor program (a bare Qt Widgets program with a tray icon and a
 // loopback listener, bench/floor):
 //  - resident memory after settling: RSS and PSS from /proc/PID/smaps_rollup; goal: RSS at most
-//    1.3x the floor;
+//    1.15x the floor and PSS at most 1.3x, under Xvfb with a tray (the figures offscreen are
+//    printed for comparison);
 //  - wakeups per second over the window: the voluntary context switches of all threads (summed
-//    over /proc/PID/task/*/status); goal: at most 0.2/s (the engine's 15-second tick is the only
+//    over /proc/PID/task/*/status); goal: at most 0.1/s (the engine's 15-second tick is the only
 //    timer). Per-thread counts are printed so that a thread that wakes can be named;
 //  - launch to listening: from exec until the health check answers, against the floor's exec
-//    until its listener answers; goal: at most 1.5x.
-// Both programs run side by side, under Xvfb (when it is installed) and on the offscreen
-// platform, each in a temporary home of its own.
+//    until its listener answers; goal: at most 1.25x.
+// Both programs run side by side, under Xvfb (when it is installed, with trayer as the tray when
+// that is installed) and on the offscreen platform, each in a temporary home of its own. Brisklet
+// starts as on every day but the first: its state file there, onboarding finished.
 //
 // Usage: bench_idle [window-seconds]   (30 by default)
 
@@ -125,6 +127,10 @@ struct Home
         if (file.open(QIODevice::WriteOnly)) {
             file.write(state.encode());
         }
+        QFile finished(folder + QStringLiteral("/onboarding-finished"));
+        if (finished.open(QIODevice::WriteOnly)) {
+            finished.close();
+        }
     }
 };
 
@@ -149,7 +155,7 @@ void printThreads(const char *label, const Figures &figures, double seconds)
 
 /// Launch timings, then both programs side by side for the idle window.
 bool measure(const QString &mode, const QString &platform, const QString &display,
-             double windowSeconds)
+             double windowSeconds, bool withGoals)
 {
     const QString brisklet = QStringLiteral(BRISKLET_EXECUTABLE);
     const QString floor = QStringLiteral(BRISKLET_FLOOR_EXECUTABLE);
@@ -220,13 +226,19 @@ bool measure(const QString &mode, const QString &platform, const QString &displa
     std::printf("  %-10s %10.1f %10.1f %12.3f %18.1f\n", "floor", theirs.memory.rssMiB,
                 theirs.memory.pssMiB, theirs.wakeupsPerSecond, launchFloor);
     const double rssRatio = ours.memory.rssMiB / theirs.memory.rssMiB;
+    const double pssRatio = ours.memory.pssMiB / theirs.memory.pssMiB;
     const double launchRatio = launchOurs / launchFloor;
-    std::printf("  RSS ratio %.2f (goal <= 1.3: %s); PSS ratio %.2f\n", rssRatio,
-                verdict(rssRatio <= 1.3), ours.memory.pssMiB / theirs.memory.pssMiB);
-    std::printf("  wakeups %.3f/s (goal <= 0.2: %s); floor %.3f/s\n", ours.wakeupsPerSecond,
-                verdict(ours.wakeupsPerSecond <= 0.2), theirs.wakeupsPerSecond);
-    std::printf("  launch to listening ratio %.2f (goal <= 1.5: %s)\n", launchRatio,
-                verdict(launchRatio <= 1.5));
+    // The memory goals are for a desktop with a tray; offscreen only shows the difference.
+    if (withGoals) {
+        std::printf("  RSS ratio %.2f (goal <= 1.15: %s); PSS ratio %.2f (goal <= 1.3: %s)\n",
+                    rssRatio, verdict(rssRatio <= 1.15), pssRatio, verdict(pssRatio <= 1.3));
+    } else {
+        std::printf("  RSS ratio %.2f; PSS ratio %.2f\n", rssRatio, pssRatio);
+    }
+    std::printf("  wakeups %.3f/s (goal <= 0.1: %s); floor %.3f/s\n", ours.wakeupsPerSecond,
+                verdict(ours.wakeupsPerSecond <= 0.1), theirs.wakeupsPerSecond);
+    std::printf("  launch to listening ratio %.2f (goal <= 1.25: %s)\n", launchRatio,
+                verdict(launchRatio <= 1.25));
     printThreads("brisklet", ours, seconds);
     printThreads("floor", theirs, seconds);
     std::fflush(stdout);
@@ -246,10 +258,19 @@ int main(int argc, char *argv[])
     if (display.isEmpty()) {
         std::printf("xvfb: Xvfb is not available; skipped\n");
     } else {
-        measure(QStringLiteral("xvfb"), QStringLiteral("xcb"), display, windowSeconds);
+        QProcess tray;
+        const bool withTray = bench::startTray(tray, display);
+        if (!withTray) {
+            std::printf("(trayer is not installed: no tray shows the icons)\n");
+        }
+        measure(withTray ? QStringLiteral("xvfb with a tray") : QStringLiteral("xvfb"),
+                QStringLiteral("xcb"), display, windowSeconds, withTray);
+        tray.terminate();
+        tray.waitForFinished(5000);
         xvfb.terminate();
         xvfb.waitForFinished(10000);
     }
-    measure(QStringLiteral("offscreen"), QStringLiteral("offscreen"), QString(), windowSeconds);
+    measure(QStringLiteral("offscreen"), QStringLiteral("offscreen"), QString(), windowSeconds,
+            false);
     return 0;
 }

@@ -9,7 +9,9 @@
 //    voluntary context switches of all threads per second; goal: unchanged, at most 0.1/s (the
 //    engine's 15-second tick is 0.067/s);
 //  - resident memory with the popover created: RSS against the bare Qt tray program of
-//    bench_idle; goal: at most 1.3x.
+//    bench_idle; goal: at most 1.3x; and once the popover, the settings and the statistics
+//    were opened and closed again (and the onboarding, which opens at launch): at most 1.35x;
+//    the idle wakeups after all of them are measured against those before any.
 //
 // Usage: bench_popover [window-seconds]   (30 by default)
 
@@ -45,6 +47,7 @@
 #include <optional>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -168,6 +171,63 @@ double cpuSeconds(qint64 pid)
            double(sysconf(_SC_CLK_TCK));
 }
 
+/// Runs xdotool on the display; its standard output.
+QByteArray xdotool(const QString &display, const QStringList &arguments)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(5000);
+    return tool.readAllStandardOutput();
+}
+
+/// Asks every visible window titled `title` to close, as a window manager's close button does
+/// (WM_DELETE_WINDOW): no window manager runs on the private display. Returns how many it asked.
+int closeWindows(const QString &display, const QString &title)
+{
+    const QList<QByteArray> ids =
+        xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')})
+            .split('\n');
+    xcb_connection_t *connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return 0;
+    }
+    const auto atom = [connection](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, quint16(qstrlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    };
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = atom("WM_DELETE_WINDOW");
+    int asked = 0;
+    for (const QByteArray &id : ids) {
+        bool ok = false;
+        const xcb_window_t window = id.trimmed().toUInt(&ok);
+        if (!ok) {
+            continue;
+        }
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = protocols;
+        event.data.data32[0] = deleteWindow;
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char *>(&event));
+        ++asked;
+    }
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+    return asked;
+}
+
 QProcessEnvironment environmentIn(const QTemporaryDir &home, const QString &display)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -204,11 +264,8 @@ void measureApplication(const QString &display, double windowSeconds)
         file.write(state.encode());
         file.close();
     }
-    // No onboarding window at launch.
-    QFile finished(folder + QStringLiteral("/onboarding-finished"));
-    if (finished.open(QIODevice::WriteOnly)) {
-        finished.close();
-    }
+    // No onboarding marker: the onboarding window opens at launch, and is closed before anything
+    // is measured.
     const QProcessEnvironment env = environmentIn(home, display);
     Program app(QStringLiteral(BRISKLET_EXECUTABLE), {}, env);
     QTemporaryDir floorHome;
@@ -219,7 +276,14 @@ void measureApplication(const QString &display, double windowSeconds)
         std::printf("a program did not start listening; skipped\n");
         return;
     }
-    QThread::msleep(3000);
+    QThread::msleep(2000);
+    closeWindows(display, QStringLiteral("Welcome to Brisklet"));
+    QThread::msleep(2000);
+    const bool onboardingClosed =
+        xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                          QStringLiteral("--name"), QStringLiteral("^Welcome to Brisklet$")})
+            .trimmed()
+            .isEmpty();
     const double rssTrayOnly = rssMiB(app.pid());
     const auto wakeupsPerSecond = [&](Program &program, const std::function<void()> &during) {
         const QMap<QString, qint64> start = wakeups(program.pid());
@@ -235,22 +299,26 @@ void measureApplication(const QString &display, double windowSeconds)
     });
 
     // A second start asks the running copy to show itself: the popover opens (and is built).
-    {
+    const auto secondStart = [&](const QStringList &arguments) {
         QProcess second;
         second.setProcessEnvironment(env);
-        second.start(QStringLiteral(BRISKLET_EXECUTABLE), {});
+        second.start(QStringLiteral(BRISKLET_EXECUTABLE), arguments);
         second.waitForFinished(10000);
-    }
-    QThread::msleep(1500);
+        QThread::msleep(1500);
+    };
+    secondStart({});
     const double rssWithPopover = rssMiB(app.pid());
     // Closed again with Esc (the popup has the keyboard).
-    QProcess key;
-    QProcessEnvironment keyEnv = QProcessEnvironment::systemEnvironment();
-    keyEnv.insert(QStringLiteral("DISPLAY"), display);
-    key.setProcessEnvironment(keyEnv);
-    key.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-    key.waitForFinished(5000);
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("Escape")});
+    QThread::msleep(1000);
+    // The settings (titled after their tab) and the statistics, each opened and closed.
+    secondStart({QStringLiteral("--settings")});
+    const int settingsClosed = closeWindows(display, QStringLiteral("General"));
+    QThread::msleep(1000);
+    secondStart({QStringLiteral("--statistics")});
+    const int statisticsClosed = closeWindows(display, QStringLiteral("Brisklet Statistics"));
     QThread::msleep(3000);
+    const double rssAfterWindows = rssMiB(app.pid());
 
     double theirs = 0;
     const double ours = wakeupsPerSecond(app, [&] {
@@ -268,15 +336,23 @@ void measureApplication(const QString &display, double windowSeconds)
     QThread::msleep(qint64(windowSeconds * 1000 / 2));
     const double cpuShare = (cpuSeconds(app.pid()) - cpuStart) / (pulse.nsecsElapsed() / 1e9);
 
-    std::printf("idle wakeups over %.0f s: before the popover was built %.3f/s; after it was "
-                "opened and closed %.3f/s (goal: unchanged and <= 0.1: %s); floor %.3f/s and "
-                "%.3f/s\n",
+    if (!onboardingClosed || settingsClosed != 1 || statisticsClosed != 1) {
+        std::printf("(a window did not close: onboarding %s, settings %d, statistics %d)\n",
+                    onboardingClosed ? "closed" : "still open", settingsClosed, statisticsClosed);
+    }
+    std::printf("idle wakeups over %.0f s: before any window but the onboarding was built "
+                "%.3f/s; after the popover, the settings and the statistics were opened and "
+                "closed %.3f/s (goal: unchanged and <= 0.1: %s); floor %.3f/s and %.3f/s\n",
                 windowSeconds, before, ours,
                 verdict(ours <= 0.1 && ours <= before + 1 / windowSeconds), floorBefore, theirs);
     std::printf("RSS: tray only %.1f MiB, popover created %.1f MiB, floor %.1f MiB; ratio %.2f "
                 "(goal <= 1.3: %s)\n",
                 rssTrayOnly, rssWithPopover, floorRss, rssWithPopover / floorRss,
                 verdict(rssWithPopover / floorRss <= 1.3));
+    std::printf("RSS after the onboarding, the popover, the settings and the statistics were "
+                "opened and closed: %.1f MiB; ratio %.2f (goal <= 1.35: %s)\n",
+                rssAfterWindows, rssAfterWindows / floorRss,
+                verdict(rssAfterWindows / floorRss <= 1.35));
     std::printf("CPU while pulsing: %.2f %% of one core (goal <= 2: %s)\n", cpuShare * 100,
                 verdict(cpuShare * 100 <= 2));
     std::fflush(stdout);
@@ -303,13 +379,7 @@ int main(int argc, char *argv[])
     env.insert(QStringLiteral("DISPLAY"), display);
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     QProcess tray;
-    if (!QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) {
-        tray.setProcessEnvironment(env);
-        tray.setStandardErrorFile(QProcess::nullDevice());
-        tray.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype",
-                                              "request", "--height", "24"});
-        QThread::msleep(500);
-    } else {
+    if (!bench::startTray(tray, display)) {
         std::printf("(trayer is not installed: no tray shows the icon)\n");
     }
 
