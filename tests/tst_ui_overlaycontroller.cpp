@@ -5,8 +5,11 @@
 #include "app/OverlayPlacement.h"
 #include "views/OverlayView.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -67,6 +70,8 @@ private slots:
     void alertIntensity();
     void cardKeepsItsActivityWhileFading();
     void draggedCardReturnsToTheCorner();
+    void aDragEndsAndLeavesTheCardOnScreen_data();
+    void aDragEndsAndLeavesTheCardOnScreen();
     void heldCardComesWhenTheHoldEnds_data();
     void heldCardComesWhenTheHoldEnds();
 };
@@ -282,6 +287,61 @@ void OverlayControllerTest::draggedCardReturnsToTheCorner()
     fixture.engine.wakeUp();
     fixture.nudge();
     QCOMPARE(panel->pos(), corner);
+}
+
+void OverlayControllerTest::aDragEndsAndLeavesTheCardOnScreen_data()
+{
+    QTest::addColumn<QEvent::Type>("end");
+    QTest::newRow("the button released") << QEvent::MouseButtonRelease;
+    QTest::newRow("a move with no button held (the release went elsewhere)") << QEvent::MouseMove;
+    QTest::newRow("the pointer taken away") << QEvent::UngrabMouse;
+}
+
+void OverlayControllerTest::aDragEndsAndLeavesTheCardOnScreen()
+{
+    QFETCH(QEvent::Type, end);
+    Fixture fixture;
+    fixture.nudge();
+    OverlayPanel *panel = fixture.controller.panel();
+    QWidget *view = fixture.controller.view();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+
+    // Dragged by its background until most of the card is past the screen's right edge.
+    const QPoint start(OverlayView::outerWidth / 2, 4);
+    QTest::mousePress(view, Qt::LeftButton, {}, start);
+    QTest::mouseMove(view, start + QPoint(300, 40));
+    QVERIFY(panel->isDragging());
+    const QPoint away = panel->pos();
+    QVERIFY(!available.contains(fixture.controller.view()->card()->geometry().translated(
+        view->mapTo(panel, QPoint(0, 0)) + away)));
+
+    const QPoint local = panel->mapFromGlobal(QCursor::pos());
+    const QPointF global = panel->mapToGlobal(QPointF(local));
+    if (end == QEvent::MouseButtonRelease) {
+        QTest::mouseRelease(view, Qt::LeftButton, {}, start + QPoint(300, 40));
+    } else if (end == QEvent::MouseMove) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(local), global, Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(panel, &move);
+    } else {
+        QEvent ungrab(end);
+        QApplication::sendEvent(panel, &ungrab);
+    }
+    QVERIFY(!panel->isDragging());
+
+    // Back inside the available area, as near as it can be to where it was let go.
+    const QRect card = fixture.controller.view()->card()->geometry().translated(
+        view->mapTo(panel, QPoint(0, 0)) + panel->pos());
+    QVERIFY(available.contains(card));
+    QCOMPARE(card.right(), available.right());
+    QCOMPARE(panel->y(), away.y());
+
+    // The pointer moving on takes the card nowhere.
+    const QPoint kept = panel->pos();
+    QMouseEvent move(QEvent::MouseMove, QPointF(local - QPoint(200, 0)), global - QPointF(200, 0),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &move);
+    QCOMPARE(panel->pos(), kept);
 }
 
 void OverlayControllerTest::heldCardComesWhenTheHoldEnds_data()

@@ -3,6 +3,7 @@
 #include "app/OverlayDesktop.h"
 #include "app/OverlayPlacement.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
@@ -53,6 +54,21 @@ void OverlayPanel::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_dragOffset = event->globalPosition().toPoint() - pos();
+    // Every mouse event of the application while the drag runs: a move without the button,
+    // wherever it lands, says that the release went elsewhere (moves without a button never
+    // reach a widget that does not track the mouse).
+    qApp->installEventFilter(this);
+}
+
+bool OverlayPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!(mouse->buttons() & Qt::LeftButton)) {
+            endDrag();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OverlayPanel::mouseMoveEvent(QMouseEvent *event)
@@ -62,11 +78,6 @@ void OverlayPanel::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     event->accept();
-    // A release that went elsewhere: the card does not follow a pointer with no button held.
-    if (!(event->buttons() & Qt::LeftButton)) {
-        endDrag();
-        return;
-    }
     move(event->globalPosition().toPoint() - *m_dragOffset);
 }
 
@@ -86,6 +97,7 @@ void OverlayPanel::endDrag()
         return;
     }
     m_dragOffset.reset();
+    qApp->removeEventFilter(this);
     const QRect visible = m_visiblePart ? m_visiblePart() : rect();
     const QPoint centre = pos() + visible.center();
     QScreen *target = QGuiApplication::screenAt(centre);
