@@ -176,7 +176,7 @@ extern "C" const char *__asan_default_options()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static Scratch scratch;
-    const QString path = scratch.installer.claudeSettingsPath();
+    const QString path = scratch.installer.configPath(AgentId::claudeCode);
     const QByteArray input(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     {
         QFile file(path);
@@ -194,17 +194,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray afterInstall = readAll(path);
     if (!usable) {
         require(afterInstall == input, "a file that cannot be carried over was written");
-        require(!installed.claudeUpdated && installed.errors.size() == 1 &&
+        require(!installed.isUpdated(AgentId::claudeCode) && installed.errors.size() == 1 &&
                     installed.errors.first().startsWith(QStringLiteral("Claude Code: ")),
                 "a refused file gave no error line");
         const HookInstaller::Result removed = scratch.installer.uninstall();
         require(readAll(path) == input, "uninstall wrote a file that cannot be carried over");
-        require(!removed.claudeUpdated && removed.errors.size() == 1 &&
+        require(!removed.isUpdated(AgentId::claudeCode) && removed.errors.size() == 1 &&
                     removed.errors.first().startsWith(QStringLiteral("settings.json: ")),
                 "a refused uninstall gave no error line");
         return 0;
     }
-    require(installed.errors.isEmpty() && installed.claudeUpdated,
+    require(installed.errors.isEmpty() && installed.isUpdated(AgentId::claudeCode),
             "install of a usable file failed");
     const QJsonObject before = JsonFidelity::normalized(document.object());
     const QJsonObject afterInstallObject =
@@ -212,11 +212,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkInstalled(before, afterInstallObject, scratch.installer.scriptPath());
 
     const HookInstaller::Result again = scratch.installer.install();
-    require(again.errors.isEmpty() && again.claudeUpdated, "second install failed");
+    require(again.errors.isEmpty() && again.isUpdated(AgentId::claudeCode),
+            "second install failed");
     require(readAll(path) == afterInstall, "installing twice differs from installing once");
 
     const HookInstaller::Result removed = scratch.installer.uninstall();
-    require(removed.errors.isEmpty() && removed.claudeUpdated, "uninstall failed");
+    require(removed.errors.isEmpty() && removed.isUpdated(AgentId::claudeCode), "uninstall failed");
     const QJsonObject afterUninstall =
         JsonFidelity::normalized(QJsonDocument::fromJson(readAll(path)).object());
     checkUninstalled(afterInstallObject, afterUninstall);

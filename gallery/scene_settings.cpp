@@ -126,12 +126,12 @@ const GalleryScene scene("settings", [](GalleryContext &context) {
 
     // Codex trusts them; Claude Code dropped our entries.
     AgentHome::trustCodex(scene.installer);
-    AgentHome::strip(scene.installer.claudeSettingsPath());
+    AgentHome::strip(scene.installer.configPath(AgentId::claudeCode));
     captureHooks(context, scene, QStringLiteral("settings-hooks-trusted-stripped"));
 
     // Entries in an earlier version's form: both need a reinstall.
-    AgentHome::writeEarlierForm(scene.installer, scene.installer.claudeSettingsPath());
-    AgentHome::writeEarlierForm(scene.installer, scene.installer.codexHooksPath());
+    AgentHome::writeEarlierForm(scene.installer, scene.installer.configPath(AgentId::claudeCode));
+    AgentHome::writeEarlierForm(scene.installer, scene.installer.configPath(AgentId::codex));
     captureHooks(context, scene, QStringLiteral("settings-hooks-stale"));
 });
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTimeZone>
 #include <cstdio>
@@ -112,7 +113,8 @@ int main(int argc, char *argv[])
                                   PluginModule::defaultFolders());
     AppDelegate delegate(
         {applicationDataFolder(), QDir::homePath(), clock, QTimeZone::systemTimeZone(), soundOutput,
-         DoNotDisturb::Sources::desktop(), QDBusConnection::sessionBus(), &statisticsModule});
+         DoNotDisturb::Sources::desktop(), QDBusConnection::sessionBus(), &statisticsModule,
+         QProcessEnvironment::systemEnvironment()});
     QObject::connect(&instance, &SingleInstance::requested, &delegate,
                      [&delegate](SingleInstance::Request later) { answer(delegate, later); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,

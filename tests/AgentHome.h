@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agents/CodexAgent.h"
 #include "agents/HookInstaller.h"
 
 #include <QDir>
@@ -11,6 +12,12 @@
 /// dropped them),
 /// and Codex trusting our entries or not.
 namespace AgentHome {
+
+/// Where Codex keeps the user's trust in hooks (its config.toml).
+inline QString codexTrustPath(const HookInstaller &installer)
+{
+    return static_cast<const CodexAgent &>(installer.agent(AgentId::codex)).trustPath();
+}
 
 inline void addAgent(const QString &home, const QString &folder)
 {
@@ -49,11 +56,11 @@ inline bool writeEarlierForm(const HookInstaller &installer, const QString &path
 inline bool trustCodex(const HookInstaller &installer)
 {
     QByteArray toml;
-    for (const auto &entry : installer.status().codex.entries) {
+    for (const auto &entry : installer.status().of(AgentId::codex).entries) {
         toml += "[hooks.state.\"" + entry.key.toUtf8() + "\"]\ntrusted_hash = \"" +
                 entry.hash.toUtf8() + "\"\n\n";
     }
-    QFile file(installer.codexConfigPath());
+    QFile file(codexTrustPath(installer));
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(toml) >= 0;
 }
 

@@ -511,7 +511,7 @@ void TestAgentFileStress::randomFilesKeepEveryUserValue()
     const QString home = dir.path() + QStringLiteral("/home");
     QDir().mkpath(home + QStringLiteral("/.claude"));
     HookInstaller installer(home, dir.path() + QStringLiteral("/Brisklet"));
-    const QString path = installer.claudeSettingsPath();
+    const QString path = installer.configPath(AgentId::claudeCode);
 
     FileGenerator generator(20261218);
     QMap<QString, int> refusedByKind;
@@ -599,17 +599,17 @@ void TestAgentFileStress::valuesTheJsonLayerCannotCarry()
     HookInstaller installer(home, dir.path() + QStringLiteral("/Brisklet"));
     const QByteArray text = "{\"theme\": \"dark\", " + kind.member + "}";
     {
-        QFile file(installer.codexHooksPath());
+        QFile file(installer.configPath(AgentId::codex));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(text);
     }
     const HookInstaller::Result result = installer.install();
-    const QByteArray after = readBytes(installer.codexHooksPath());
+    const QByteArray after = readBytes(installer.configPath(AgentId::codex));
     if (kind.valueChanges) {
         QCOMPARE(result.errors.size(), 1);
         QVERIFY2(result.errors.first().startsWith(QStringLiteral("Codex: ")),
                  qPrintable(result.errors.first()));
-        QVERIFY(!result.codexUpdated);
+        QVERIFY(!result.isUpdated(AgentId::codex));
         QCOMPARE(after, text);
         qInfo("%s: Qt %s; the installer refuses: %s", kind.name, kind.whatQtDoes,
               qPrintable(result.errors.first()));

@@ -1,3 +1,4 @@
+#include "AgentHome.h"
 #include "FileBytes.h"
 #include "FullDisk.h"
 #include "agents/CodexTrust.h"
@@ -55,8 +56,8 @@ struct Sandbox
             QDir().mkpath(home + QStringLiteral("/.codex"));
         }
     }
-    QString claudeFile() const { return installer.claudeSettingsPath(); }
-    QString codexFile() const { return installer.codexHooksPath(); }
+    QString claudeFile() const { return installer.configPath(AgentId::claudeCode); }
+    QString codexFile() const { return installer.configPath(AgentId::codex); }
     QJsonObject expected(const QString &fixture) const
     {
         QByteArray text = readBytes(fixtures + fixture);
@@ -82,10 +83,10 @@ bool writeCodexConfig(const HookInstaller &installer, const QString &fixture)
                                   {QStringLiteral("command"), installer.commandLine(event)}};
         return CodexTrust::handlerHash(eventKey, handler).toUtf8();
     };
-    text.replace("@HOOKS@", installer.codexHooksPath().toUtf8());
+    text.replace("@HOOKS@", installer.configPath(AgentId::codex).toUtf8());
     text.replace("@START_HASH@", hash(QStringLiteral("UserPromptSubmit"), QStringLiteral("start")));
     text.replace("@STOP_HASH@", hash(QStringLiteral("Stop"), QStringLiteral("stop")));
-    return !text.isEmpty() && writeBytes(installer.codexConfigPath(), text);
+    return !text.isEmpty() && writeBytes(AgentHome::codexTrustPath(installer), text);
 }
 
 /// The two entries an earlier version wrote, which carried the port and the token themselves.
@@ -207,7 +208,7 @@ void TestHookInstaller::transforms()
     QVERIFY(writeBytes(path, original));
 
     const HookInstaller::Result installed = box.installer.install();
-    const bool updated = codex ? installed.codexUpdated : installed.claudeUpdated;
+    const bool updated = codex ? installed.isUpdated(AgentId::codex) : installed.isUpdated(AgentId::claudeCode);
     if (!written) {
         QCOMPARE(installed.errors.size(), 1);
         const QString prefix = codex ? QStringLiteral("Codex: ") : QStringLiteral("Claude Code: ");
@@ -215,7 +216,7 @@ void TestHookInstaller::transforms()
                  qPrintable(installed.errors[0]));
         QVERIFY2(installed.errors.first().contains(errorPart), qPrintable(installed.errors[0]));
         QVERIFY(!updated);
-        QVERIFY(!installed.codexTrustRequired);
+        QVERIFY(!installed.needsTrust(AgentId::codex));
         QCOMPARE(readBytes(path), original);
 
         const HookInstaller::Result removed = box.installer.uninstall();
@@ -223,14 +224,14 @@ void TestHookInstaller::transforms()
         const QString name =
             codex ? QStringLiteral("hooks.json: ") : QStringLiteral("settings.json: ");
         QVERIFY2(removed.errors.first().startsWith(name), qPrintable(removed.errors[0]));
-        QVERIFY(!removed.claudeUpdated && !removed.codexUpdated);
+        QVERIFY(!removed.isUpdated(AgentId::claudeCode) && !removed.isUpdated(AgentId::codex));
         QCOMPARE(readBytes(path), original);
         return;
     }
 
     QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join('\n')));
     QVERIFY(updated);
-    QCOMPARE(installed.codexTrustRequired, codex);
+    QCOMPARE(installed.needsTrust(AgentId::codex), codex);
     const QByteArray afterInstall = readBytes(path);
     QCOMPARE(JsonFidelity::normalized(parseObject(afterInstall)),
              JsonFidelity::normalized(box.expected(fixture + QStringLiteral(".installed.json"))));
@@ -240,8 +241,8 @@ void TestHookInstaller::transforms()
 
     const HookInstaller::Result removed = box.installer.uninstall();
     QVERIFY2(removed.errors.isEmpty(), qPrintable(removed.errors.join('\n')));
-    QCOMPARE(codex ? removed.codexUpdated : removed.claudeUpdated, true);
-    QVERIFY(!removed.codexTrustRequired);
+    QCOMPARE(codex ? removed.isUpdated(AgentId::codex) : removed.isUpdated(AgentId::claudeCode), true);
+    QVERIFY(!removed.needsTrust(AgentId::codex));
     QCOMPARE(JsonFidelity::normalized(parseObject(readBytes(path))),
              JsonFidelity::normalized(box.expected(fixture + QStringLiteral(".uninstalled.json"))));
 }
@@ -249,8 +250,8 @@ void TestHookInstaller::transforms()
 void TestHookInstaller::neitherAgentDetected()
 {
     Sandbox box;
-    QVERIFY(!box.installer.isClaudeCodeDetected());
-    QVERIFY(!box.installer.isCodexDetected());
+    QVERIFY(!box.installer.isDetected(AgentId::claudeCode));
+    QVERIFY(!box.installer.isDetected(AgentId::codex));
     const HookInstaller::Result result = box.installer.install();
     QCOMPARE(result, HookInstaller::Result{});
     QVERIFY(QFileInfo::exists(box.installer.scriptPath()));
@@ -275,16 +276,16 @@ void TestHookInstaller::missingFileIsCreatedPrivate()
     const QString path = codex ? box.codexFile() : box.claudeFile();
     const HookInstaller::Result result = box.installer.install();
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
-    QCOMPARE(result.claudeUpdated, !codex);
-    QCOMPARE(result.codexUpdated, codex);
-    QCOMPARE(result.codexTrustRequired, codex);
+    QCOMPARE(result.isUpdated(AgentId::claudeCode), !codex);
+    QCOMPARE(result.isUpdated(AgentId::codex), codex);
+    QCOMPARE(result.needsTrust(AgentId::codex), codex);
     // Only the "hooks" member, with the two new entries; the token inside is for the user alone.
     const QJsonValue hooks = box.expected(QStringLiteral("hooks_not_object.installed.json"))
                                  .value(QStringLiteral("hooks"));
     QCOMPARE(parseObject(readBytes(path)), QJsonObject({{QStringLiteral("hooks"), hooks}}));
     QCOMPARE(QFileInfo(path).permissions(), mode600);
     const HookInstaller::Status status = box.installer.status();
-    QCOMPARE((codex ? status.codex : status.claudeCode).connection(),
+    QCOMPARE((codex ? status.of(AgentId::codex) : status.of(AgentId::claudeCode)).connection(),
              HookInstaller::AgentStatus::Connection::connected);
 
     // An uninstall never creates one.
@@ -298,12 +299,12 @@ void TestHookInstaller::claudeFolderThatIsAFile()
     Sandbox box;
     // A plain file named .claude counts as detected, but no settings file can go inside it.
     QVERIFY(writeBytes(box.home + QStringLiteral("/.claude"), "x"));
-    QVERIFY(box.installer.isClaudeCodeDetected());
+    QVERIFY(box.installer.isDetected(AgentId::claudeCode));
     const HookInstaller::Result result = box.installer.install();
     QCOMPARE(result.errors.size(), 1);
     QVERIFY2(result.errors.first().startsWith(QStringLiteral("Claude Code: cannot create")),
              qPrintable(result.errors.first()));
-    QVERIFY(!result.claudeUpdated);
+    QVERIFY(!result.isUpdated(AgentId::claudeCode));
     QCOMPARE(readBytes(box.home + QStringLiteral("/.claude")), QByteArray("x"));
 }
 
@@ -321,15 +322,15 @@ void TestHookInstaller::installTwiceAndOverTheEarlierForm()
     // reinstall, which leaves no trace of the secret.
     QVERIFY(writeBytes(box.claudeFile(),
                        QJsonDocument(earlierForm(box.installer.scriptPath())).toJson()));
-    QCOMPARE(box.installer.status().claudeCode.connection(),
+    QCOMPARE(box.installer.status().of(AgentId::claudeCode).connection(),
              HookInstaller::AgentStatus::Connection::outdated);
-    QVERIFY(box.installer.install().claudeUpdated);
+    QVERIFY(box.installer.install().isUpdated(AgentId::claudeCode));
     const QByteArray replaced = readBytes(box.claudeFile());
     QVERIFY(!replaced.contains("tok-123"));
     QVERIFY(!replaced.contains("51999"));
     QVERIFY(!replaced.contains("BRISKLET_"));
     QCOMPARE(replaced.count("brisklet-hook.sh"), 2);
-    QCOMPARE(box.installer.status().claudeCode.connection(),
+    QCOMPARE(box.installer.status().of(AgentId::claudeCode).connection(),
              HookInstaller::AgentStatus::Connection::connected);
 }
 
@@ -353,7 +354,7 @@ void TestHookInstaller::idempotentInstallLeavesFileUntouched()
 
     const HookInstaller::Result again = box.installer.install();
     QVERIFY2(again.errors.isEmpty(), qPrintable(again.errors.join('\n')));
-    QVERIFY(again.claudeUpdated && again.codexUpdated);
+    QVERIFY(again.isUpdated(AgentId::claudeCode) && again.isUpdated(AgentId::codex));
     QCOMPARE(readBytes(box.claudeFile()), claudeBefore);
     QCOMPARE(readBytes(box.codexFile()), codexBefore);
     QCOMPARE(modified(box.claudeFile()), old);
@@ -471,7 +472,7 @@ void TestHookInstaller::companionScriptFailureStillProcessesAgents()
     QVERIFY2(result.errors.first().startsWith(QStringLiteral("companion script: ")),
              qPrintable(result.errors.first()));
     QVERIFY(result.errors.first().size() > 18);
-    QVERIFY(result.codexUpdated);
+    QVERIFY(result.isUpdated(AgentId::codex));
     QVERIFY(QFileInfo::exists(box.codexFile()));
 }
 
@@ -483,7 +484,7 @@ void TestHookInstaller::noHooksWithoutAFolderOfOurOwn()
     const HookInstaller homeless(box.home, QString());
     HookInstaller::Result result = homeless.install();
     QCOMPARE(result.errors.size(), 1);
-    QVERIFY(!result.claudeUpdated && !result.codexUpdated);
+    QVERIFY(!result.isUpdated(AgentId::claudeCode) && !result.isUpdated(AgentId::codex));
     QVERIFY(!QFileInfo::exists(box.claudeFile()));
     QVERIFY(!QFileInfo::exists(box.codexFile()));
 
@@ -497,7 +498,7 @@ void TestHookInstaller::noHooksWithoutAFolderOfOurOwn()
     QCOMPARE(result.errors.size(), 1);
     QVERIFY2(result.errors.first().contains(QStringLiteral("belongs to another user")),
              qPrintable(result.errors.first()));
-    QVERIFY(!result.claudeUpdated && !result.codexUpdated);
+    QVERIFY(!result.isUpdated(AgentId::claudeCode) && !result.isUpdated(AgentId::codex));
     QVERIFY(!QFileInfo::exists(box.installer.scriptPath()));
     QVERIFY(!QFileInfo::exists(box.claudeFile()));
     QVERIFY(!QFileInfo::exists(box.codexFile()));
@@ -512,12 +513,12 @@ void TestHookInstaller::symlinkIsKept()
     QVERIFY(writeBytes(target, readBytes(fixtures + QStringLiteral("user_hooks.json"))));
     QVERIFY(QFile::link(target, box.claudeFile()));
 
-    QVERIFY(box.installer.install().claudeUpdated);
+    QVERIFY(box.installer.install().isUpdated(AgentId::claudeCode));
     QVERIFY(QFileInfo(box.claudeFile()).isSymLink());
     QCOMPARE(QFileInfo(box.claudeFile()).symLinkTarget(), target);
     QCOMPARE(parseObject(readBytes(target)),
              box.expected(QStringLiteral("user_hooks.installed.json")));
-    QVERIFY(box.installer.uninstall().claudeUpdated);
+    QVERIFY(box.installer.uninstall().isUpdated(AgentId::claudeCode));
     QVERIFY(QFileInfo(box.claudeFile()).isSymLink());
     QCOMPARE(parseObject(readBytes(target)),
              box.expected(QStringLiteral("user_hooks.uninstalled.json")));
@@ -536,11 +537,11 @@ void TestHookInstaller::permissionsAreKept()
     QVERIFY(QFile::setPermissions(box.codexFile(), groupMode));
 
     const HookInstaller::Result result = box.installer.install();
-    QVERIFY(result.claudeUpdated && result.codexUpdated);
+    QVERIFY(result.isUpdated(AgentId::claudeCode) && result.isUpdated(AgentId::codex));
     QVERIFY(readBytes(box.claudeFile()).contains("brisklet-hook.sh"));
     QCOMPARE(QFileInfo(box.claudeFile()).permissions(), privateMode);
     QCOMPARE(QFileInfo(box.codexFile()).permissions(), groupMode);
-    QVERIFY(box.installer.uninstall().claudeUpdated);
+    QVERIFY(box.installer.uninstall().isUpdated(AgentId::claudeCode));
     QCOMPARE(QFileInfo(box.claudeFile()).permissions(), privateMode);
 }
 
@@ -557,7 +558,7 @@ void TestHookInstaller::fullDiskNeverTruncatesAFile()
         result = box.installer.install();
     }
 
-    QVERIFY(!result.claudeUpdated);
+    QVERIFY(!result.isUpdated(AgentId::claudeCode));
     QCOMPARE(result.errors.size(), 1);
     QVERIFY2(result.errors.first().startsWith(QStringLiteral("Claude Code: ")),
              qPrintable(result.errors.first()));
@@ -594,7 +595,7 @@ void TestHookInstaller::unreadableFileIsNeverReplaced()
              qPrintable(installed.errors[0]));
     QVERIFY2(installed.errors[1].startsWith(QStringLiteral("Codex: cannot read ")),
              qPrintable(installed.errors[1]));
-    QVERIFY(!installed.claudeUpdated && !installed.codexUpdated && !installed.codexTrustRequired);
+    QVERIFY(!installed.isUpdated(AgentId::claudeCode) && !installed.isUpdated(AgentId::codex) && !installed.needsTrust(AgentId::codex));
 
     const HookInstaller::Result removed = box.installer.uninstall();
     QCOMPARE(removed.errors.size(), 2);
@@ -673,10 +674,10 @@ void TestHookInstaller::status()
     const QByteArray claudeBefore = readBytes(box.claudeFile());
 
     const HookInstaller::Status status = box.installer.status();
-    QCOMPARE(int(status.claudeCode.connection()), claude);
-    QCOMPARE(int(status.codex.connection()), codex);
-    QCOMPARE(status.claudeCode.error.isEmpty(), setup != QLatin1String("unreadable"));
-    QCOMPARE(status.codex.error.isEmpty(), setup != QLatin1String("unreadable"));
+    QCOMPARE(int(status.of(AgentId::claudeCode).connection()), claude);
+    QCOMPARE(int(status.of(AgentId::codex).connection()), codex);
+    QCOMPARE(status.of(AgentId::claudeCode).error.isEmpty(), setup != QLatin1String("unreadable"));
+    QCOMPARE(status.of(AgentId::codex).error.isEmpty(), setup != QLatin1String("unreadable"));
     QCOMPARE(readBytes(box.claudeFile()), claudeBefore); // read-only
 }
 
@@ -717,33 +718,33 @@ void TestHookInstaller::codexTrust()
     Sandbox box;
     box.detect(true, true);
     if (config == QLatin1String("directory")) {
-        QVERIFY(QDir().mkpath(box.installer.codexConfigPath()));
+        QVERIFY(QDir().mkpath(AgentHome::codexTrustPath(box.installer)));
     } else if (config != QLatin1String("missing")) {
         QVERIFY(writeCodexConfig(box.installer, config));
     }
-    const QByteArray configBefore = readBytes(box.installer.codexConfigPath());
+    const QByteArray configBefore = readBytes(AgentHome::codexTrustPath(box.installer));
 
     // Whatever config.toml holds, the install itself succeeds; it only tells whether Codex
     // still waits for the user's trust.
     const HookInstaller::Result result = box.installer.install();
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
-    QVERIFY(result.codexUpdated);
-    QCOMPARE(result.codexTrustRequired, overall != int(Trust::trusted));
+    QVERIFY(result.isUpdated(AgentId::codex));
+    QCOMPARE(result.needsTrust(AgentId::codex), overall != int(Trust::trusted));
 
     const HookInstaller::Status status = box.installer.status();
-    QCOMPARE(int(status.codex.trust), overall);
-    QCOMPARE(status.claudeCode.trust, Trust::notApplicable);
-    QCOMPARE(status.codex.error, QString());
-    QCOMPARE(status.codex.entries.size(), 2);
-    const QString hooksPath = box.installer.codexHooksPath();
-    QCOMPARE(status.codex.entries[0].event, QStringLiteral("UserPromptSubmit"));
-    QCOMPARE(status.codex.entries[0].key, hooksPath + QStringLiteral(":user_prompt_submit:0:0"));
-    QCOMPARE(int(status.codex.entries[0].trust), start);
-    QCOMPARE(status.codex.entries[1].event, QStringLiteral("Stop"));
-    QCOMPARE(status.codex.entries[1].key, hooksPath + QStringLiteral(":stop:0:0"));
-    QCOMPARE(int(status.codex.entries[1].trust), stop);
+    QCOMPARE(int(status.of(AgentId::codex).trust), overall);
+    QCOMPARE(status.of(AgentId::claudeCode).trust, Trust::notApplicable);
+    QCOMPARE(status.of(AgentId::codex).error, QString());
+    QCOMPARE(status.of(AgentId::codex).entries.size(), 2);
+    const QString hooksPath = box.installer.configPath(AgentId::codex);
+    QCOMPARE(status.of(AgentId::codex).entries[0].event, QStringLiteral("UserPromptSubmit"));
+    QCOMPARE(status.of(AgentId::codex).entries[0].key, hooksPath + QStringLiteral(":user_prompt_submit:0:0"));
+    QCOMPARE(int(status.of(AgentId::codex).entries[0].trust), start);
+    QCOMPARE(status.of(AgentId::codex).entries[1].event, QStringLiteral("Stop"));
+    QCOMPARE(status.of(AgentId::codex).entries[1].key, hooksPath + QStringLiteral(":stop:0:0"));
+    QCOMPARE(int(status.of(AgentId::codex).entries[1].trust), stop);
     // Trust is the user's to give: Brisklet never writes it.
-    QCOMPARE(readBytes(box.installer.codexConfigPath()), configBefore);
+    QCOMPARE(readBytes(AgentHome::codexTrustPath(box.installer)), configBefore);
 }
 
 // Codex keys trust by place: a reinstall keeps our entry where it was, so the user's trust holds
@@ -753,7 +754,7 @@ void TestHookInstaller::codexKeepsPlaceAndTrust()
     using Trust = HookInstaller::AgentStatus::Trust;
     Sandbox box;
     box.detect(false, true);
-    QVERIFY(box.installer.install().codexUpdated);
+    QVERIFY(box.installer.install().isUpdated(AgentId::codex));
     QJsonObject top = parseObject(readBytes(box.codexFile()));
     QJsonObject hooks = top.value(QStringLiteral("hooks")).toObject();
     const QJsonObject userEntry{
@@ -772,9 +773,9 @@ void TestHookInstaller::codexKeepsPlaceAndTrust()
     // A reinstall, after a new token and port too: still trusted, nothing for the user to do.
     QCOMPARE(HookEndpoint::write(box.appFolder, QStringLiteral("new-token"), 52111), QString());
     const HookInstaller::Result again = box.installer.install();
-    QVERIFY(again.codexUpdated);
-    QVERIFY(!again.codexTrustRequired);
-    QCOMPARE(box.installer.status().codex.trust, Trust::trusted);
+    QVERIFY(again.isUpdated(AgentId::codex));
+    QVERIFY(!again.needsTrust(AgentId::codex));
+    QCOMPARE(box.installer.status().of(AgentId::codex).trust, Trust::trusted);
 
     // Our entries in the form of an earlier version, where they stand: Codex shows them as
     // changed, they need a reinstall, and the reinstall puts the current ones in their place,
@@ -790,13 +791,13 @@ void TestHookInstaller::codexKeepsPlaceAndTrust()
     }
     earlier.insert(QStringLiteral("hooks"), earlierHooks);
     QVERIFY(writeBytes(box.codexFile(), QJsonDocument(earlier).toJson()));
-    HookInstaller::AgentStatus status = box.installer.status().codex;
+    HookInstaller::AgentStatus status = box.installer.status().of(AgentId::codex);
     QCOMPARE(status.connection(), HookInstaller::AgentStatus::Connection::outdated);
     QCOMPARE(status.trust, Trust::trustedForOlderCommand);
     const HookInstaller::Result replaced = box.installer.install();
-    QVERIFY(replaced.codexUpdated);
-    QVERIFY(!replaced.codexTrustRequired);
-    status = box.installer.status().codex;
+    QVERIFY(replaced.isUpdated(AgentId::codex));
+    QVERIFY(!replaced.needsTrust(AgentId::codex));
+    status = box.installer.status().of(AgentId::codex);
     QCOMPARE(status.connection(), HookInstaller::AgentStatus::Connection::connected);
     QCOMPARE(status.trust, Trust::trusted);
     QCOMPARE(status.entries.size(), 2);
@@ -874,7 +875,7 @@ void TestHookInstaller::concurrentWriterWinsOnce()
     });
     const HookInstaller::Result result = box.installer.install();
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join('\n')));
-    QVERIFY(result.claudeUpdated);
+    QVERIFY(result.isUpdated(AgentId::claudeCode));
     QCOMPARE(calls, 2);
     const QJsonObject top = parseObject(readBytes(box.claudeFile()));
     QCOMPARE(top.value(QStringLiteral("theme")).toString(), QStringLiteral("dark"));
@@ -901,10 +902,10 @@ void TestHookInstaller::concurrentWriterThatNeverStops()
     QVERIFY2(result.errors.first().startsWith(QStringLiteral("Claude Code: ")) &&
                  result.errors.first().contains(QStringLiteral("kept changing")),
              qPrintable(result.errors.first()));
-    QVERIFY(!result.claudeUpdated);
+    QVERIFY(!result.isUpdated(AgentId::claudeCode));
     QCOMPARE(readBytes(box.claudeFile()), last);
     // Codex, created fresh without interference, is still handled.
-    QVERIFY(result.codexUpdated);
+    QVERIFY(result.isUpdated(AgentId::codex));
 }
 
 void TestHookInstaller::commandLineQuoting_data()
@@ -1010,7 +1011,7 @@ void TestHookInstaller::unsafeScriptPathIsRefused()
     QVERIFY2(result.errors.first().startsWith(QStringLiteral("companion script: the path ")) &&
                  result.errors.first().contains(QStringLiteral("not every shell")),
              qPrintable(result.errors.first()));
-    QVERIFY(!result.claudeUpdated && !result.codexUpdated);
+    QVERIFY(!result.isUpdated(AgentId::claudeCode) && !result.isUpdated(AgentId::codex));
     QVERIFY(!QFileInfo::exists(appFolder));
     QCOMPARE(readBytes(box.claudeFile()), QByteArray("{}"));
     QVERIFY(!QFileInfo::exists(box.codexFile()));

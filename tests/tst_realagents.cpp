@@ -1,3 +1,4 @@
+#include "AgentHome.h"
 #include "FileBytes.h"
 #include "LoopbackClient.h"
 #include "agents/HookEndpoint.h"
@@ -502,14 +503,14 @@ void RealAgentsTest::claudeCode()
     const Run first = runProgram(m_claude, turn, env, sandbox.work(), agentTimeoutMs);
     QVERIFY2(first.exitCode == 0, first.output.constData());
     const HookInstaller installer(sandbox.home(), sandbox.appFolder());
-    QVERIFY(installer.isClaudeCodeDetected());
-    QVERIFY(!QFileInfo::exists(installer.claudeSettingsPath()));
+    QVERIFY(installer.isDetected(AgentId::claudeCode));
+    QVERIFY(!QFileInfo::exists(installer.configPath(AgentId::claudeCode)));
 
     const HookInstaller::Result installed = installer.install();
     QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join(u'\n')));
-    QVERIFY(installed.claudeUpdated);
-    QVERIFY(QFileInfo::exists(installer.claudeSettingsPath()));
-    QVERIFY(!readBytes(installer.claudeSettingsPath()).contains(app.token().toUtf8()));
+    QVERIFY(installed.isUpdated(AgentId::claudeCode));
+    QVERIFY(QFileInfo::exists(installer.configPath(AgentId::claudeCode)));
+    QVERIFY(!readBytes(installer.configPath(AgentId::claudeCode)).contains(app.token().toUtf8()));
     QCOMPARE(app.events(), QStringList{});
 
     const Run hooked = runProgram(m_claude, turn, env, sandbox.work(), agentTimeoutMs);
@@ -530,7 +531,7 @@ void RealAgentsTest::codex()
 
     // The user points Codex at a model provider of their own; that makes ~/.codex.
     const HookInstaller installer(sandbox.home(), sandbox.appFolder());
-    QVERIFY(writeBytes(installer.codexConfigPath(), QStringLiteral("model = \"fake-model\"\n"
+    QVERIFY(writeBytes(AgentHome::codexTrustPath(installer), QStringLiteral("model = \"fake-model\"\n"
                                                                    "model_provider = \"fake\"\n\n"
                                                                    "[model_providers.fake]\n"
                                                                    "name = \"Fake\"\n"
@@ -546,14 +547,14 @@ void RealAgentsTest::codex()
 
     HookInstaller::Result installed = installer.install();
     QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join(u'\n')));
-    QVERIFY(installed.codexUpdated);
-    QVERIFY(installed.codexTrustRequired);
+    QVERIFY(installed.isUpdated(AgentId::codex));
+    QVERIFY(installed.needsTrust(AgentId::codex));
 
     CodexAppServer codex(m_codex, env, sandbox.work());
     QVERIFY(codex.start());
     // Our entries as Codex lists them, with the trust it gives them, next to what status() says.
     const auto compareWithCodex = [&](Trust expected) {
-        const HookInstaller::AgentStatus status = installer.status().codex;
+        const HookInstaller::AgentStatus status = installer.status().of(AgentId::codex);
         QCOMPARE(status.trust, expected);
         QCOMPARE(status.entries.size(), 2);
         QJsonArray ours;
@@ -584,14 +585,14 @@ void RealAgentsTest::codex()
     }
 
     // The user trusts both in Codex.
-    for (const HookInstaller::AgentStatus::EntryTrust &entry : installer.status().codex.entries) {
+    for (const HookInstaller::AgentStatus::EntryTrust &entry : installer.status().of(AgentId::codex).entries) {
         QVERIFY(codex.trust(entry.key, entry.hash));
     }
     compareWithCodex(Trust::trusted);
-    QVERIFY(!installer.install().codexTrustRequired);
+    QVERIFY(!installer.install().needsTrust(AgentId::codex));
 
     // A hook of the user's own after ours: a reinstall keeps ours in its place, and its trust.
-    QJsonObject top = QJsonDocument::fromJson(readBytes(installer.codexHooksPath())).object();
+    QJsonObject top = QJsonDocument::fromJson(readBytes(installer.configPath(AgentId::codex))).object();
     QJsonObject hooks = top.value(QStringLiteral("hooks")).toObject();
     for (const QString &key : {QStringLiteral("UserPromptSubmit"), QStringLiteral("Stop")}) {
         QJsonArray entries = hooks.value(key).toArray();
@@ -602,10 +603,10 @@ void RealAgentsTest::codex()
         hooks.insert(key, entries);
     }
     top.insert(QStringLiteral("hooks"), hooks);
-    QVERIFY(writeBytes(installer.codexHooksPath(), QJsonDocument(top).toJson()));
+    QVERIFY(writeBytes(installer.configPath(AgentId::codex), QJsonDocument(top).toJson()));
     installed = installer.install();
     QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join(u'\n')));
-    QVERIFY(!installed.codexTrustRequired);
+    QVERIFY(!installed.needsTrust(AgentId::codex));
     compareWithCodex(Trust::trusted);
 
     const Run run = runProgram(m_codex, turn, env, sandbox.work(), agentTimeoutMs);
@@ -616,14 +617,14 @@ void RealAgentsTest::codex()
 
     // Another token (the state file of a new machine, a damaged one replaced): the commands
     // stay as they are, so Codex's trust holds and the next turn reaches Brisklet.
-    const QByteArray hooksBefore = readBytes(installer.codexHooksPath());
+    const QByteArray hooksBefore = readBytes(installer.configPath(AgentId::codex));
     const QString newToken = QStringLiteral("0E3D7C55-2B9A-4F61-9C3E-7A1B2C3D4E5F");
     QVERIFY(app.restartWithToken(sandbox, newToken));
     QVERIFY(world.listening());
     QTRY_VERIFY_WITH_TIMEOUT(
         readBytes(HookEndpoint::path(sandbox.appFolder())).contains(newToken.toUtf8()),
         launchTimeoutMs);
-    QCOMPARE(readBytes(installer.codexHooksPath()), hooksBefore);
+    QCOMPARE(readBytes(installer.configPath(AgentId::codex)), hooksBefore);
     compareWithCodex(Trust::trusted);
     const Run again = runProgram(m_codex, turn, env, sandbox.work(), agentTimeoutMs);
     QVERIFY2(again.exitCode == 0, again.output.constData());

@@ -39,7 +39,7 @@ struct HooksTab
             return;
         }
         AgentHome::addAgent(fixture.homeFolder(), codex ? ".codex" : ".claude");
-        const QString file = codex ? installer.codexHooksPath() : installer.claudeSettingsPath();
+        const QString file = codex ? installer.configPath(AgentId::codex) : installer.configPath(AgentId::claudeCode);
         switch (state) {
         case AgentState::absent:
         case AgentState::present:
@@ -156,8 +156,8 @@ void HooksSettingsTest::rowsTellEachAgentsConnection()
     }
     HooksSettingsView &view = tab.view();
     view.show();
-    AgentStatusRow *row = codex ? view.codexRow() : view.claudeCodeRow();
-    AgentStatusRow *other = codex ? view.claudeCodeRow() : view.codexRow();
+    AgentStatusRow *row = codex ? view.row(AgentId::codex) : view.row(AgentId::claudeCode);
+    AgentStatusRow *other = codex ? view.row(AgentId::claudeCode) : view.row(AgentId::codex);
     QCOMPARE(row->name(), codex ? QStringLiteral("Codex") : QStringLiteral("Claude Code"));
     QCOMPARE(row->isDetected(), detected);
     QCOMPARE(row->statusLabel()->text(), detected ? "Detected" : "Not found");
@@ -178,17 +178,17 @@ void HooksSettingsTest::rowsAreRereadWhenShownActivatedAndAfterActions()
     tab.arrange(false, AgentState::connected);
     HooksSettingsView &view = tab.view();
     view.show();
-    QCOMPARE(HooksTab::texts(view.claudeCodeRow()), QStringList{connected});
+    QCOMPARE(HooksTab::texts(view.row(AgentId::claudeCode)), QStringList{connected});
 
     // Claude Code drops our entries while the tab is hidden: seen at the next showing.
     view.hide();
-    QVERIFY(AgentHome::strip(tab.fixture.installer.claudeSettingsPath()));
+    QVERIFY(AgentHome::strip(tab.fixture.installer.configPath(AgentId::claudeCode)));
     view.show();
-    QCOMPARE(HooksTab::texts(view.claudeCodeRow()), QStringList{notConnected});
+    QCOMPARE(HooksTab::texts(view.row(AgentId::claudeCode)), QStringList{notConnected});
 
     // Reconnected from the tab itself.
     QTest::mouseClick(view.installButton(), Qt::LeftButton);
-    QCOMPARE(HooksTab::texts(view.claudeCodeRow()), QStringList{connected});
+    QCOMPARE(HooksTab::texts(view.row(AgentId::claudeCode)), QStringList{connected});
 
     // Rewritten while another window is in front: seen when this one is activated again.
     QWidget other;
@@ -196,22 +196,22 @@ void HooksSettingsTest::rowsAreRereadWhenShownActivatedAndAfterActions()
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
     QVERIFY(AgentHome::writeEarlierForm(tab.fixture.installer,
-                                        tab.fixture.installer.claudeSettingsPath()));
-    QCOMPARE(HooksTab::texts(view.claudeCodeRow()), QStringList{connected});
+                                        tab.fixture.installer.configPath(AgentId::claudeCode)));
+    QCOMPARE(HooksTab::texts(view.row(AgentId::claudeCode)), QStringList{connected});
     view.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&view));
-    QTRY_COMPARE(HooksTab::texts(view.claudeCodeRow()), QStringList{reinstall});
+    QTRY_COMPARE(HooksTab::texts(view.row(AgentId::claudeCode)), QStringList{reinstall});
 
     QTest::mouseClick(view.uninstallButton(), Qt::LeftButton);
-    QCOMPARE(HooksTab::texts(view.claudeCodeRow()), QStringList{notConnected});
+    QCOMPARE(HooksTab::texts(view.row(AgentId::claudeCode)), QStringList{notConnected});
 
     // While the user looks at the tab, an agent's rewrite shows up on its own.
     QTest::mouseClick(view.installButton(), Qt::LeftButton);
     view.setPollInterval(20);
     view.hide();
     view.show();
-    QVERIFY(AgentHome::strip(tab.fixture.installer.claudeSettingsPath()));
-    QTRY_COMPARE(HooksTab::texts(view.claudeCodeRow()), QStringList{notConnected});
+    QVERIFY(AgentHome::strip(tab.fixture.installer.configPath(AgentId::claudeCode)));
+    QTRY_COMPARE(HooksTab::texts(view.row(AgentId::claudeCode)), QStringList{notConnected});
 }
 
 void HooksSettingsTest::installTexts_data()
@@ -254,7 +254,7 @@ void HooksSettingsTest::claudeCodeFailureIsItsOwnLine()
     tab.arrange(false, AgentState::present);
     tab.arrange(true, AgentState::present);
     // A settings file Claude Code's own editor left unreadable for us.
-    QFile file(tab.fixture.installer.claudeSettingsPath());
+    QFile file(tab.fixture.installer.configPath(AgentId::claudeCode));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("{ not json");
     file.close();

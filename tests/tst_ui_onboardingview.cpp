@@ -205,15 +205,17 @@ void OnboardingViewTest::hookResultLines_data()
     const QString claude = QStringLiteral("Claude Code connected");
     const QString codex = QStringLiteral("Codex connected — run /hooks in Codex to trust it");
     const QString none = QStringLiteral("No agent detected — you can connect one later");
-    QTest::newRow("both") << HookInstaller::Result{true, true, true, {}} << true << true
-                          << Lines{{true, claude}, {true, codex}};
+    QTest::newRow("both") << HookInstaller::Result{{AgentId::claudeCode, AgentId::codex},
+                                                   {AgentId::codex},
+                                                   {}}
+                          << true << true << Lines{{true, claude}, {true, codex}};
     QTest::newRow("none, script failed")
-        << HookInstaller::Result{false, false, false, {QStringLiteral("Script: disk full")}}
-        << false << false << Lines{{false, none}, {false, QStringLiteral("Script: disk full")}};
+        << HookInstaller::Result{{}, {}, {QStringLiteral("Script: disk full")}} << false << false
+        << Lines{{false, none}, {false, QStringLiteral("Script: disk full")}};
     QTest::newRow("claude failed")
-        << HookInstaller::Result{false, false, false, {QStringLiteral("Claude Code: denied")}}
-        << true << false << Lines{{false, QStringLiteral("Claude Code: denied")}};
-    QTest::newRow("only codex") << HookInstaller::Result{false, true, false, {}} << false << true
+        << HookInstaller::Result{{}, {}, {QStringLiteral("Claude Code: denied")}} << true << false
+        << Lines{{false, QStringLiteral("Claude Code: denied")}};
+    QTest::newRow("only codex") << HookInstaller::Result{{AgentId::codex}, {}, {}} << false << true
                                 << Lines{{true, codex}};
 }
 
@@ -224,7 +226,10 @@ void OnboardingViewTest::hookResultLines()
     QFETCH(bool, claude);
     QFETCH(bool, codex);
     QFETCH(Lines, lines);
-    QCOMPARE(OnboardingView::hookResultLines(result, claude, codex), lines);
+    const HookInstaller names{QString(), QString()};
+    QCOMPARE(OnboardingView::hookResultLines(
+                 result, [&](AgentId id) { return names.agent(id).name(); }, claude || codex),
+             lines);
 }
 
 void OnboardingViewTest::walksForwardThroughTheSteps()
@@ -240,12 +245,16 @@ void OnboardingViewTest::walksForwardThroughTheSteps()
     QCOMPARE(indicator->current(), 1);
     QCOMPARE(indicator->accessibleName(), QStringLiteral("Step 2 of 4"));
     QVERIFY(!f.view->findChild<QWidget *>(QStringLiteral("welcomeStep"))->isVisible());
-    // Both agents are listed, neither found in an empty home.
+    // Every agent is listed, none found in an empty home.
     const QList<AgentStatusRow *> rows = f.view->findChildren<AgentStatusRow *>();
-    QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows.at(0)->name(), QStringLiteral("Claude Code"));
-    QCOMPARE(rows.at(1)->name(), QStringLiteral("Codex"));
-    QVERIFY(!rows.at(0)->isDetected());
+    QStringList names;
+    for (const AgentStatusRow *row : rows) {
+        names << row->name();
+        QVERIFY(!row->isDetected());
+        QVERIFY(row->details().isEmpty());
+    }
+    QCOMPARE(names, QStringList({"Claude Code", "Codex", "Gemini CLI", "Copilot CLI", "OpenCode",
+                                 "Qwen Code"}));
 
     // Continuing does not need an install: nothing was written into the home.
     f.click("hooksContinueButton");
@@ -317,9 +326,9 @@ void OnboardingViewTest::installWithClaudeCodeConnectsIt()
     QVERIFY(f.view->findChildren<AgentStatusRow *>().at(0)->isDetected());
     f.click("installHooksButton");
     QCOMPARE(f.resultLines(), QStringList{QStringLiteral("positiveLine:Claude Code connected")});
-    QVERIFY(QFile::exists(f.installer.claudeSettingsPath()));
+    QVERIFY(QFile::exists(f.installer.configPath(AgentId::claudeCode)));
     // The hook runs the companion script and carries no secret.
-    QFile settings(f.installer.claudeSettingsPath());
+    QFile settings(f.installer.configPath(AgentId::claudeCode));
     QVERIFY(settings.open(QIODevice::ReadOnly));
     const QByteArray written = settings.readAll();
     QVERIFY(written.contains(f.installer.commandLine(QStringLiteral("start")).toUtf8()));

@@ -49,17 +49,19 @@ void ReconnectOfferTest::offerFollowsTheFacts()
     QFETCH(int, codex);
     QFETCH(bool, offered);
     using Connection = HookInstaller::AgentStatus::Connection;
-    const auto status = [](int connection) {
+    const auto status = [](AgentId id, int connection) {
         HookInstaller::AgentStatus agent;
+        agent.agent = id;
         agent.detected = Connection(connection) != Connection::notDetected;
         agent.installed = Connection(connection) == Connection::connected ||
                           Connection(connection) == Connection::outdated;
         agent.current = Connection(connection) == Connection::connected;
         return agent;
     };
-    const HookInstaller::Status facts{status(claudeCode), status(codex)};
-    QCOMPARE(int(facts.claudeCode.connection()), claudeCode);
-    QCOMPARE(int(facts.codex.connection()), codex);
+    const HookInstaller::Status facts{
+        {status(AgentId::claudeCode, claudeCode), status(AgentId::codex, codex)}};
+    QCOMPARE(int(facts.of(AgentId::claudeCode).connection()), claudeCode);
+    QCOMPARE(int(facts.of(AgentId::codex).connection()), codex);
     QCOMPARE(AgentReconnectOffer::shouldOffer(installedOnce, facts), offered);
 }
 
@@ -79,7 +81,7 @@ void ReconnectOfferTest::agentDroppingOurEntriesIsNoticedAndReconnected()
 
     // Claude Code rewrites its settings without our entries: the offer appears on its own.
     QSignalSpy changes(&offer, &AgentReconnectOffer::offeredChanged);
-    QVERIFY(AgentHome::strip(fixture.installer.claudeSettingsPath()));
+    QVERIFY(AgentHome::strip(fixture.installer.configPath(AgentId::claudeCode)));
     QTRY_VERIFY(offer.isOffered());
     QVERIFY(offer.action()->isVisible());
     QCOMPARE(changes.size(), 1);
@@ -87,7 +89,7 @@ void ReconnectOfferTest::agentDroppingOurEntriesIsNoticedAndReconnected()
     offer.action()->trigger();
     QVERIFY(!offer.isOffered());
     QVERIFY(!offer.action()->isVisible());
-    QCOMPARE(fixture.installer.status().claudeCode.connection(),
+    QCOMPARE(fixture.installer.status().of(AgentId::claudeCode).connection(),
              HookInstaller::AgentStatus::Connection::connected);
 
     // Codex appears later, without our entries: that too is offered.
@@ -97,11 +99,11 @@ void ReconnectOfferTest::agentDroppingOurEntriesIsNoticedAndReconnected()
     QVERIFY(!offer.isOffered());
 
     // Entries an earlier version wrote, with the token in the command: offered, and replaced.
-    QVERIFY(AgentHome::writeEarlierForm(fixture.installer, fixture.installer.claudeSettingsPath()));
+    QVERIFY(AgentHome::writeEarlierForm(fixture.installer, fixture.installer.configPath(AgentId::claudeCode)));
     QTRY_VERIFY(offer.isOffered());
     offer.action()->trigger();
     QVERIFY(!offer.isOffered());
-    QVERIFY(!readBytes(fixture.installer.claudeSettingsPath()).contains("BRISKLET_TOKEN"));
+    QVERIFY(!readBytes(fixture.installer.configPath(AgentId::claudeCode)).contains("BRISKLET_TOKEN"));
 }
 
 QTEST_MAIN(ReconnectOfferTest)

@@ -1,110 +1,75 @@
 #pragma once
 
+#include "agents/Agent.h"
+#include "agents/AgentConfigFile.h"
+#include "agents/AgentId.h"
+#include "agents/AgentStatus.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
-/// Connects Claude Code and Codex to the application: writes the companion script into the
-/// application's data folder and adds (or removes) the application's two hook entries in each
-/// detected agent's JSON configuration. Holds no state of its own; every call looks at the disk
-/// afresh and runs synchronously on the calling thread.
+/// Connects the coding agents to the application: writes the companion script into the
+/// application's data folder, then, for each agent found on this machine, has the agent add (or
+/// remove) the application's two hook entries in its configuration. Holds no state of its own;
+/// every call looks at the disk afresh and runs synchronously on the calling thread.
 class HookInstaller
 {
 public:
+    using AgentStatus = ::AgentStatus;
+
     struct Result
     {
-        bool claudeUpdated = false;
-        bool codexUpdated = false;
-        /// After the install, one of the application's Codex entries is not trusted for the
-        /// command it now holds (or its trust cannot be read): Codex will skip it until the user
-        /// trusts it in Codex (its review dialog at start, or "/hooks").
-        bool codexTrustRequired = false;
+        /// The agents whose configuration was handled without error, in the agents' order.
+        QList<AgentId> updated;
+        /// After the install, the agent will not run one of the application's entries until the
+        /// user trusts it in the agent (Codex: its review dialog at start, or "/hooks").
+        QList<AgentId> trustRequired;
         QStringList errors;
 
+        bool isUpdated(AgentId agent) const { return updated.contains(agent); }
+        bool needsTrust(AgentId agent) const { return trustRequired.contains(agent); }
         bool operator==(const Result &other) const = default;
     };
 
-    /// What one agent's configuration holds of the application's entries.
-    struct AgentStatus
-    {
-        enum class Connection
-        {
-            notDetected,
-            disconnected, ///< no application entry for at least one of the two events
-            outdated,     ///< entries for both events, but some in another form or path
-            connected     ///< both events carry exactly the entry an install would write now
-        };
-
-        /// Whether Codex will run the application's entries: it runs a hook only after the user
-        /// trusted exactly that handler, at that place in hooks.json, in Codex itself.
-        enum class Trust
-        {
-            notApplicable,         ///< not Codex, Codex not detected, or no entry of ours
-            unknown,               ///< Codex's config.toml cannot be read or parsed
-            trusted,               ///< trusted for the command the entry holds now
-            untrusted,             ///< never trusted (Codex skips it without a word)
-            trustedForOlderCommand ///< trusted once, but the command changed since
-        };
-
-        /// One application entry of Codex's hooks.json and its trust.
-        struct EntryTrust
-        {
-            QString event; ///< "UserPromptSubmit" or "Stop"
-            /// Codex's name for the handler: "<hooks.json path>:<event>:<group>:<handler>".
-            QString key;
-            Trust trust = Trust::untrusted;
-            /// The fingerprint Codex would trust the handler by as it is now.
-            QString hash;
-
-            bool operator==(const EntryTrust &other) const = default;
-        };
-
-        bool detected = false;
-        /// The file holds application entries for both "UserPromptSubmit" and "Stop".
-        bool installed = false;
-        /// Every application entry under both events is the one an install would write now.
-        bool current = false;
-        /// Why the file could not be inspected (unreadable, not JSON, ...); empty otherwise.
-        QString error;
-        /// Codex only: the weakest trust across the application's entries (untrusted, then
-        /// trusted for an older command, then trusted); unknown when config.toml cannot be read
-        /// or parsed; notApplicable when there is no entry of ours.
-        Trust trust = Trust::notApplicable;
-        /// Codex only: every application entry in file order, with its own trust.
-        QList<EntryTrust> entries;
-
-        Connection connection() const;
-        bool operator==(const AgentStatus &other) const = default;
-    };
-
+    /// Every agent's status, in the agents' order.
     struct Status
     {
-        AgentStatus claudeCode;
-        AgentStatus codex;
+        QList<AgentStatus> agents;
+
+        const AgentStatus &of(AgentId agent) const;
     };
 
-    /// Called with a configuration file's path after its new content has been prepared and right
-    /// before the installer checks that nobody changed the file meanwhile. Tests use it to race.
-    using BeforeReplaceHook = std::function<void(const QString &filePath)>;
+    using BeforeReplaceHook = Agent::BeforeReplaceHook;
 
     /// How often an update starts over when the agent rewrites its file under our feet.
-    static constexpr int maxUpdateAttempts = 5;
+    static constexpr int maxUpdateAttempts = AgentConfigFile::maxUpdateAttempts;
 
     /// `homePath` is the user's home folder, `appFolderPath` the application's data folder (the
-    /// one that also holds the state file).
-    HookInstaller(QString homePath, QString appFolderPath);
+    /// one that also holds the state file), `environment` the one the application was started
+    /// with: an agent's own variable in it moves that agent's folder.
+    HookInstaller(QString homePath, QString appFolderPath,
+                  QProcessEnvironment environment = QProcessEnvironment());
+    ~HookInstaller();
 
-    bool isClaudeCodeDetected() const;
-    bool isCodexDetected() const;
+    /// Every agent Brisklet knows, found here or not, in the order they are listed.
+    const std::vector<std::unique_ptr<Agent>> &agents() const { return m_agents; }
+    const Agent &agent(AgentId id) const;
+    bool isDetected(AgentId id) const { return agent(id).isDetected(); }
+    bool isAnyAgentDetected() const;
+    /// The file that holds the application's entries for `id`.
+    QString configPath(AgentId id) const { return agent(id).configPath(); }
+    /// Every file whose change may change what status() says.
+    QStringList watchedFiles() const;
+
     QString scriptPath() const;
-    QString claudeSettingsPath() const;
-    QString codexHooksPath() const;
-    /// Where Codex keeps the user's trust in hooks, among its other settings.
-    QString codexConfigPath() const;
 
     /// Writes the companion script and each detected agent's two entries. The token and the
     /// port are not part of them: the script reads both from the endpoint file (HookEndpoint).
@@ -132,31 +97,15 @@ public:
     /// True when `entry` is one of the application's hook entries (its "hooks" array holds an
     /// object whose "command" string names the companion script).
     static bool isApplicationEntry(const QJsonValue &entry);
+    /// Claude Code's and Codex's edits of their top-level object.
     static QJsonObject addingTransform(QJsonObject top, const QString &scriptPath);
     static QJsonObject removingTransform(QJsonObject top);
 
 private:
-    enum class WhenMissing
-    {
-        skip,
-        create
-    };
-    using Transform = std::function<QJsonObject(const QJsonObject &)>;
-
-    /// Empty on success, otherwise the description of the failure.
-    QString updateFile(const QString &path, WhenMissing whenMissing,
-                       const Transform &transform) const;
+    HookCommand hookCommand() const;
     void writeScript(Result &result) const;
-    /// The "hooks" object of an agent's file (empty when there is no file), or nullopt when the
-    /// agent is not detected or its file cannot be read, with the reason in `status`.
-    static std::optional<QJsonObject> readHooks(bool detected, const QString &path,
-                                                AgentStatus &status);
-    void compareEntries(const QJsonObject &hooks, AgentStatus &status) const;
-    void readTrust(const QJsonObject &hooks, AgentStatus &status) const;
-    AgentStatus claudeStatus() const;
-    AgentStatus codexStatus() const;
 
     QString m_homePath;
     QString m_appFolderPath;
-    BeforeReplaceHook m_beforeReplace;
+    std::vector<std::unique_ptr<Agent>> m_agents;
 };

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 AgentReconnectOffer::AgentReconnectOffer(const HookInstaller &installer, QObject *parent)
     : QObject(parent), m_installer(installer)
@@ -25,12 +26,12 @@ AgentReconnectOffer::~AgentReconnectOffer() = default;
 
 bool AgentReconnectOffer::shouldOffer(bool installedOnce, const HookInstaller::Status &status)
 {
-    using Connection = HookInstaller::AgentStatus::Connection;
-    const auto needsReconnect = [](const HookInstaller::AgentStatus &agent) {
-        const Connection connection = agent.connection();
-        return connection != Connection::notDetected && connection != Connection::connected;
-    };
-    return installedOnce && (needsReconnect(status.claudeCode) || needsReconnect(status.codex));
+    using Connection = AgentStatus::Connection;
+    return installedOnce &&
+           std::any_of(status.agents.begin(), status.agents.end(), [](const AgentStatus &agent) {
+               const Connection connection = agent.connection();
+               return connection != Connection::notDetected && connection != Connection::connected;
+           });
 }
 
 void AgentReconnectOffer::reevaluate()
@@ -52,8 +53,8 @@ void AgentReconnectOffer::watch()
     // The agents' files, their folders (a file written by rename, an agent installed later) and
     // the home folder that holds those folders.
     QStringList paths;
-    for (const QString &file : {m_installer.claudeSettingsPath(), m_installer.codexHooksPath(),
-                                m_installer.codexConfigPath()}) {
+    const QStringList files = m_installer.watchedFiles();
+    for (const QString &file : files) {
         const QFileInfo info(file);
         paths << file << info.absolutePath() << QFileInfo(info.absolutePath()).absolutePath();
     }

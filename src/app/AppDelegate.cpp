@@ -44,7 +44,8 @@ Q_LOGGING_CATEGORY(lcApp, "brisklet.app", QtInfoMsg)
 AppDelegate::AppDelegate(Environment environment, QObject *parent)
     : QObject(parent), m_environment(std::move(environment)),
       m_dayFormatter(m_environment.timeZone),
-      m_hookInstaller(m_environment.homeFolder, m_environment.dataFolder)
+      m_hookInstaller(m_environment.homeFolder, m_environment.dataFolder,
+                      m_environment.agentEnvironment)
 {}
 
 AppDelegate::~AppDelegate() = default;

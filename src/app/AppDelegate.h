@@ -6,6 +6,7 @@
 #include "model/DayFormatter.h"
 
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTimeZone>
 #include <memory>
@@ -65,6 +66,9 @@ public:
         /// The statistics module, loaded when the statistics window first opens; none (or one
         /// that cannot be loaded) leaves the window with a placeholder. Must outlive the delegate.
         PluginModule *statisticsModule = nullptr;
+        /// The environment the agents' own variables are read from (CODEX_HOME and the like):
+        /// the program's own; tests leave it empty.
+        QProcessEnvironment agentEnvironment = QProcessEnvironment();
     };
 
     explicit AppDelegate(Environment environment, QObject *parent = nullptr);

@@ -30,6 +30,10 @@ AgentStatusRow::AgentStatusRow(const QString &name, bool detected, QWidget *pare
     texts->setSpacing(2);
     m_name = new QLabel(name, this);
     texts->addWidget(m_name);
+    m_location = SettingsGroup::makeCaption(QString(), this);
+    m_location->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_location->hide();
+    texts->addWidget(m_location);
     m_detailsLayout = new QVBoxLayout;
     m_detailsLayout->setSpacing(1);
     texts->addLayout(m_detailsLayout);
@@ -45,6 +49,60 @@ AgentStatusRow::AgentStatusRow(const QString &name, bool detected, QWidget *pare
 QString AgentStatusRow::name() const
 {
     return m_name->text();
+}
+
+void AgentStatusRow::setLocation(const QString &path)
+{
+    m_location->setText(path);
+    m_location->setVisible(!path.isEmpty());
+}
+
+QString AgentStatusRow::location() const
+{
+    return m_location->text();
+}
+
+QList<AgentStatusRow::Detail> AgentStatusRow::connectionDetails(const AgentStatus &status,
+                                                                const QString &agentName)
+{
+    using Connection = AgentStatus::Connection;
+    using Trust = AgentStatus::Trust;
+    QList<Detail> details;
+    switch (status.connection()) {
+    case Connection::notDetected:
+        return details;
+    case Connection::disconnected:
+        details.append({tr("Not connected"), Tone::warning});
+        break;
+    case Connection::outdated:
+        // Our entries are in an earlier form or name another script: an install writes the
+        // current ones.
+        details.append({tr("Needs reinstall"), Tone::warning});
+        break;
+    case Connection::connected:
+        details.append({tr("Connected"), Tone::positive});
+        break;
+    }
+    if (!status.error.isEmpty()) {
+        details.append({status.error, Tone::warning});
+    }
+    switch (status.trust) {
+    case Trust::notApplicable:
+        break;
+    case Trust::trusted:
+        details.append({tr("Trusted in %1").arg(agentName), Tone::positive});
+        break;
+    case Trust::unknown:
+    case Trust::untrusted:
+    case Trust::trustedForOlderCommand:
+        details.append(
+            {tr("Open %1 and run /hooks to trust Brisklet's hooks").arg(agentName), Tone::warning});
+        break;
+    }
+    if (!status.trustNote.isEmpty()) {
+        details.append({status.trustNote, Tone::neutral});
+    }
+    return details;
 }
 
 QString AgentStatusRow::statusText(bool detected)
@@ -84,6 +142,7 @@ void AgentStatusRow::refresh()
     m_icon->setAccessibleName(statusText(m_detected));
     m_status->setText(statusText(m_detected));
     SettingsGroup::setTextColor(m_status, secondary);
+    SettingsGroup::setTextColor(m_location, secondary);
 
     while (m_detailLabels.size() > m_details.size()) {
         delete m_detailLabels.takeLast();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "agents/AgentStatus.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -40,6 +42,17 @@ public:
     void setDetails(const QList<Detail> &details);
     const QList<Detail> &details() const { return m_details; }
 
+    /// The file the agent's entries live in, shown under the name (the Hooks tab); none by
+    /// default.
+    void setLocation(const QString &path);
+    QString location() const;
+
+    /// The lines that say what an agent's files hold of Brisklet: connected or not, why the
+    /// file could not be read, and whether the agent will run the entries (Codex's trust, a
+    /// rule of the agent's own such as Gemini CLI's trusted folders). None for an agent that is
+    /// not here.
+    static QList<Detail> connectionDetails(const AgentStatus &status, const QString &agentName);
+
     /// "Detected" or "Not found".
     static QString statusText(bool detected);
     /// The symbol of the icon: "checkmark.circle.fill" or "circle.dashed".
@@ -59,6 +72,7 @@ private:
     QLabel *m_icon = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_status = nullptr;
+    QLabel *m_location = nullptr;
     QVBoxLayout *m_detailsLayout = nullptr;
     QList<QLabel *> m_detailLabels;
 };

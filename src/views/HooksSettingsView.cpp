@@ -5,6 +5,7 @@
 #include "views/SettingsGroup.h"
 #include "views/components/Theme.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,10 +24,11 @@ HooksSettingsView::HooksSettingsView(Store &store, TriggerEngine &engine,
     layout->setSpacing(18);
 
     auto *agents = new SettingsGroup(tr("Agents"), this);
-    m_claudeCode = new AgentStatusRow(tr("Claude Code"), false, this);
-    m_codex = new AgentStatusRow(tr("Codex"), false, this);
-    agents->addRow(m_claudeCode);
-    agents->addRow(m_codex);
+    for (const auto &agent : m_installer.agents()) {
+        auto *row = new AgentStatusRow(agent->name(), false, this);
+        agents->addRow(row);
+        m_rows.append({agent->id(), row});
+    }
     layout->addWidget(agents);
 
     auto *actions = new SettingsGroup(QString(), this);
@@ -91,14 +93,24 @@ HooksSettingsView::HooksSettingsView(Store &store, TriggerEngine &engine,
     SettingsGroup::fixHeightToContent(this);
 }
 
-QString HooksSettingsView::installText(const HookInstaller::Result &result, bool anyAgentDetected)
+AgentStatusRow *HooksSettingsView::row(AgentId agent) const
+{
+    for (const auto &[id, row] : m_rows) {
+        if (id == agent) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+QString HooksSettingsView::installText(const HookInstaller::Result &result, const AgentNames &names,
+                                       bool anyAgentDetected)
 {
     QStringList lines;
-    if (result.claudeUpdated) {
-        lines << tr("Claude Code ✓");
-    }
-    if (result.codexUpdated) {
-        lines << tr("Codex ✓ — run /hooks in Codex to trust");
+    for (const AgentId agent : result.updated) {
+        // Codex runs a hook only once the user trusted it there.
+        lines << (agent == AgentId::codex ? tr("Codex ✓ — run /hooks in Codex to trust")
+                                          : tr("%1 ✓").arg(names(agent)));
     }
     if (!anyAgentDetected) {
         lines << tr("No agent detected");
@@ -115,46 +127,6 @@ QString HooksSettingsView::uninstallText(const HookInstaller::Result &result)
     return tr("Brisklet hooks removed.");
 }
 
-QList<AgentStatusRow::Detail>
-HooksSettingsView::connectionDetails(const HookInstaller::AgentStatus &status)
-{
-    using Connection = HookInstaller::AgentStatus::Connection;
-    using Trust = HookInstaller::AgentStatus::Trust;
-    using Tone = AgentStatusRow::Tone;
-    QList<AgentStatusRow::Detail> details;
-    switch (status.connection()) {
-    case Connection::notDetected:
-        return details;
-    case Connection::disconnected:
-        details.append({tr("Not connected"), Tone::warning});
-        break;
-    case Connection::outdated:
-        // Our entries are in an earlier form or name another script: an install writes the
-        // current ones.
-        details.append({tr("Needs reinstall"), Tone::warning});
-        break;
-    case Connection::connected:
-        details.append({tr("Connected"), Tone::positive});
-        break;
-    }
-    if (!status.error.isEmpty()) {
-        details.append({status.error, Tone::warning});
-    }
-    switch (status.trust) {
-    case Trust::notApplicable:
-        break;
-    case Trust::trusted:
-        details.append({tr("Trusted in Codex"), Tone::positive});
-        break;
-    case Trust::unknown:
-    case Trust::untrusted:
-    case Trust::trustedForOlderCommand:
-        details.append({tr("Open Codex and run /hooks to trust Brisklet's hooks"), Tone::warning});
-        break;
-    }
-    return details;
-}
-
 QString HooksSettingsView::lastSignalText(const std::optional<QDateTime> &at, const QTimeZone &zone)
 {
     if (!at) {
@@ -166,10 +138,13 @@ QString HooksSettingsView::lastSignalText(const std::optional<QDateTime> &at, co
 void HooksSettingsView::refresh()
 {
     const HookInstaller::Status status = m_installer.status();
-    m_claudeCode->setDetected(status.claudeCode.detected);
-    m_claudeCode->setDetails(connectionDetails(status.claudeCode));
-    m_codex->setDetected(status.codex.detected);
-    m_codex->setDetails(connectionDetails(status.codex));
+    for (const auto &[id, row] : m_rows) {
+        const Agent &agent = m_installer.agent(id);
+        const AgentStatus &agentStatus = status.of(id);
+        row->setDetected(agentStatus.detected);
+        row->setLocation(QDir::toNativeSeparators(agent.configPath()));
+        row->setDetails(AgentStatusRow::connectionDetails(agentStatus, agent.name()));
+    }
     refreshDiagnostics();
 }
 
@@ -187,9 +162,9 @@ void HooksSettingsView::refreshDiagnostics()
 void HooksSettingsView::install()
 {
     const HookInstaller::Result result = m_installer.install();
-    // Claude Code first; Codex is looked for only when Claude Code is absent.
-    const bool anyDetected = m_installer.isClaudeCodeDetected() || m_installer.isCodexDetected();
-    setStatus(installText(result, anyDetected));
+    setStatus(installText(
+        result, [this](AgentId id) { return m_installer.agent(id).name(); },
+        m_installer.isAnyAgentDetected()));
 }
 
 void HooksSettingsView::uninstall()

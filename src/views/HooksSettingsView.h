@@ -15,7 +15,7 @@ class SettingsGroup;
 class Store;
 class TriggerEngine;
 
-/// The "Hooks" tab: whether Claude Code and Codex are on this machine and connected to Brisklet,
+/// The "Hooks" tab: whether each agent Brisklet knows is on this machine and connected to it,
 /// the buttons that connect and disconnect them and fire a test nudge, and two diagnostics (the
 /// event server's port and the time of the last agent signal).
 ///
@@ -46,20 +46,20 @@ public:
     /// Tests poll faster.
     void setPollInterval(int ms) { m_poll.setInterval(ms); }
 
+    /// An agent's name by its id.
+    using AgentNames = std::function<QString(AgentId)>;
+
     /// The status text after an install: a line per updated agent, "No agent detected" when
     /// `anyAgentDetected` is false, then the errors, joined by line feeds.
-    static QString installText(const HookInstaller::Result &result, bool anyAgentDetected);
+    static QString installText(const HookInstaller::Result &result, const AgentNames &names,
+                               bool anyAgentDetected);
     /// The status text after an uninstall: the errors, or "Brisklet hooks removed.".
     static QString uninstallText(const HookInstaller::Result &result);
-    /// The lines below an agent's row: connected or not, and for Codex whether it trusts the
-    /// entries.
-    static QList<AgentStatusRow::Detail>
-    connectionDetails(const HookInstaller::AgentStatus &status);
     /// "No signal yet", or the time of `at` as "HH:mm:ss" in `zone`.
     static QString lastSignalText(const std::optional<QDateTime> &at, const QTimeZone &zone);
 
-    AgentStatusRow *claudeCodeRow() const { return m_claudeCode; }
-    AgentStatusRow *codexRow() const { return m_codex; }
+    /// The row of `agent`.
+    AgentStatusRow *row(AgentId agent) const;
     QPushButton *installButton() const { return m_install; }
     QPushButton *uninstallButton() const { return m_uninstall; }
     QPushButton *testAlertButton() const { return m_testAlert; }
@@ -87,8 +87,7 @@ private:
     std::optional<QString> m_status;
     QTimer m_poll;
 
-    AgentStatusRow *m_claudeCode = nullptr;
-    AgentStatusRow *m_codex = nullptr;
+    QList<std::pair<AgentId, AgentStatusRow *>> m_rows;
     QPushButton *m_install = nullptr;
     QPushButton *m_uninstall = nullptr;
     QPushButton *m_testAlert = nullptr;

@@ -493,10 +493,13 @@ void OnboardingView::refreshAgents()
         delete item;
     }
     // Looked at afresh whenever the step is drawn anew: an agent installed meanwhile shows.
-    m_agentRowsLayout->addWidget(
-        new AgentStatusRow(tr("Claude Code"), m_installer.isClaudeCodeDetected(), m_agentRows));
-    m_agentRowsLayout->addWidget(
-        new AgentStatusRow(tr("Codex"), m_installer.isCodexDetected(), m_agentRows));
+    const HookInstaller::Status status = m_installer.status();
+    for (const AgentStatus &agentStatus : status.agents) {
+        const Agent &agent = m_installer.agent(agentStatus.agent);
+        auto *row = new AgentStatusRow(agent.name(), agentStatus.detected, m_agentRows);
+        row->setDetails(AgentStatusRow::connectionDetails(agentStatus, agent.name()));
+        m_agentRowsLayout->addWidget(row);
+    }
 }
 
 void OnboardingView::installHooks()
@@ -506,8 +509,9 @@ void OnboardingView::installHooks()
         delete item->widget();
         delete item;
     }
-    const auto lines = hookResultLines(*m_hookResult, m_installer.isClaudeCodeDetected(),
-                                       m_installer.isCodexDetected());
+    const auto lines = hookResultLines(
+        *m_hookResult, [this](AgentId id) { return m_installer.agent(id).name(); },
+        m_installer.isAnyAgentDetected());
     for (const auto &[positive, content] : lines) {
         m_resultLayout->addWidget(statusLine(positive, content, m_resultLines));
     }
@@ -529,18 +533,18 @@ void OnboardingView::installHooks()
     refreshAgents();
 }
 
-QList<std::pair<bool, QString>> OnboardingView::hookResultLines(const HookInstaller::Result &result,
-                                                                bool claudeDetected,
-                                                                bool codexDetected)
+QList<std::pair<bool, QString>>
+OnboardingView::hookResultLines(const HookInstaller::Result &result,
+                                const std::function<QString(AgentId)> &names, bool anyAgentDetected)
 {
     QList<std::pair<bool, QString>> lines;
-    if (result.claudeUpdated) {
-        lines.append({true, tr("Claude Code connected")});
+    for (const AgentId agent : result.updated) {
+        // Codex runs a hook only once the user trusted it there.
+        lines.append({true, agent == AgentId::codex
+                                ? tr("Codex connected — run /hooks in Codex to trust it")
+                                : tr("%1 connected").arg(names(agent))});
     }
-    if (result.codexUpdated) {
-        lines.append({true, tr("Codex connected — run /hooks in Codex to trust it")});
-    }
-    if (!claudeDetected && !codexDetected) {
+    if (!anyAgentDetected) {
         lines.append({false, tr("No agent detected — you can connect one later")});
     }
     for (const QString &error : result.errors) {

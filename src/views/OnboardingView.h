@@ -73,8 +73,9 @@ public:
     /// "Continue" keeps today's progress on it; one default activity when nothing is stored.
     static QList<Exercise> startingActivities(const QList<Exercise> &stored);
     /// The status lines an install result gives: (positive, text), in order.
-    static QList<std::pair<bool, QString>> hookResultLines(const HookInstaller::Result &result,
-                                                           bool claudeDetected, bool codexDetected);
+    static QList<std::pair<bool, QString>>
+    hookResultLines(const HookInstaller::Result &result,
+                    const std::function<QString(AgentId)> &names, bool anyAgentDetected);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -2,7 +2,9 @@
 """A stand-in for the model servers the agents talk to, on 127.0.0.1 only.
 
 Answers every turn with one short text, in the Anthropic Messages API (streamed or not, for
-Claude Code) and the OpenAI Responses API (streamed, for Codex). Prints its port on the first
+Claude Code), the OpenAI Responses API (streamed, for Codex), the OpenAI chat completions API
+(streamed or not, for Copilot CLI, OpenCode and Qwen Code) and Gemini's generateContent and
+streamGenerateContent (server-sent events, for Gemini CLI). Prints its port on the first
 line of standard output, then appends one JSON line per request (method, path and body) to the
 log file named by its only argument. It ends when its standard input closes.
 """
@@ -71,6 +73,39 @@ def responses_stream(model):
     ])
 
 
+def chat_completion(model):
+    return json.dumps({
+        "id": "chatcmpl-fake", "object": "chat.completion", "created": 0, "model": model,
+        "choices": [{"index": 0, "message": {"role": "assistant", "content": REPLY},
+                     "finish_reason": "stop"}],
+        "usage": {"prompt_tokens": 10, "completion_tokens": 1, "total_tokens": 11},
+    }).encode()
+
+
+def chat_stream(model):
+    def chunk(delta, finish, **extra):
+        return dict({"id": "chatcmpl-fake", "object": "chat.completion.chunk", "created": 0,
+                     "model": model,
+                     "choices": [{"index": 0, "delta": delta, "finish_reason": finish}]}, **extra)
+    chunks = [
+        chunk({"role": "assistant", "content": ""}, None),
+        chunk({"content": REPLY}, None),
+        chunk({}, "stop", usage={"prompt_tokens": 10, "completion_tokens": 1,
+                                 "total_tokens": 11}),
+    ]
+    return ("".join("data: %s\n\n" % json.dumps(c) for c in chunks) + "data: [DONE]\n\n").encode()
+
+
+def gemini_response(model):
+    return {
+        "candidates": [{"content": {"role": "model", "parts": [{"text": REPLY}]},
+                        "finishReason": "STOP", "index": 0}],
+        "usageMetadata": {"promptTokenCount": 10, "candidatesTokenCount": 1,
+                          "totalTokenCount": 11},
+        "modelVersion": model,
+    }
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     log_lock = threading.Lock()
@@ -127,6 +162,20 @@ class Handler(BaseHTTPRequestHandler):
                 self.answer(200, "application/json", anthropic_message(model))
         elif path.endswith("/responses"):
             self.answer(200, "text/event-stream", responses_stream(model), stream=True)
+        elif path.endswith("/chat/completions"):
+            if request.get("stream"):
+                self.answer(200, "text/event-stream", chat_stream(model), stream=True)
+            else:
+                self.answer(200, "application/json", chat_completion(model))
+        elif ":streamGenerateContent" in path:
+            gemini = path.rsplit("/", 1)[-1].split(":")[0]
+            payload = "data: %s\n\n" % json.dumps(gemini_response(gemini))
+            self.answer(200, "text/event-stream", payload.encode(), stream=True)
+        elif ":generateContent" in path:
+            gemini = path.rsplit("/", 1)[-1].split(":")[0]
+            self.answer(200, "application/json", json.dumps(gemini_response(gemini)).encode())
+        elif ":countTokens" in path:
+            self.answer(200, "application/json", b'{"totalTokens": 10}')
         else:
             self.answer(404, "application/json", b'{"error": "not found"}')
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "agents/SettingsFileAgent.h"
+
+/// Claude Code: "UserPromptSubmit" and "Stop" in ~/.claude/settings.json.
+class ClaudeCodeAgent : public SettingsFileAgent
+{
+public:
+    explicit ClaudeCodeAgent(const AgentPlaces &places);
+
+    QString name() const override;
+    QString configFolder() const override { return m_folder; }
+    QString configPath() const override;
+
+private:
+    QString m_folder;
+};
