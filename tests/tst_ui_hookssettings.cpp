@@ -109,6 +109,7 @@ private slots:
     void rowsTellEachAgentsConnection_data();
     void rowsTellEachAgentsConnection();
     void rowsAreRereadWhenShownActivatedAndAfterActions();
+    void everyAgentIsListedWithItsFileAndTrust();
     void installTexts_data();
     void installTexts();
     void claudeCodeFailureIsItsOwnLine();
@@ -212,6 +213,37 @@ void HooksSettingsTest::rowsAreRereadWhenShownActivatedAndAfterActions()
     view.show();
     QVERIFY(AgentHome::strip(tab.fixture.installer.configPath(AgentId::claudeCode)));
     QTRY_COMPARE(HooksTab::texts(view.row(AgentId::claudeCode)), QStringList{notConnected});
+}
+
+void HooksSettingsTest::everyAgentIsListedWithItsFileAndTrust()
+{
+    HooksTab tab;
+    const HookInstaller &installer = tab.fixture.installer;
+    AgentHome::addAgent(tab.fixture.homeFolder(), ".gemini");
+    AgentHome::addAgent(tab.fixture.homeFolder(), ".config/opencode");
+    HooksSettingsView &view = tab.view();
+    view.show();
+    QStringList names;
+    for (const auto &agent : installer.agents()) {
+        const AgentStatusRow *row = view.row(agent->id());
+        QVERIFY(row);
+        names << row->name();
+        QCOMPARE(row->location(), agent->configPath());
+    }
+    QCOMPARE(names, QStringList({"Claude Code", "Codex", "Gemini CLI", "Copilot CLI", "OpenCode",
+                                 "Qwen Code"}));
+    const QString geminiTrust = QStringLiteral(
+        "Gemini CLI asks once per folder whether to trust it; gemini -p runs only in folders you "
+        "trusted");
+    QCOMPARE(HooksTab::texts(view.row(AgentId::geminiCli)),
+             QStringList({notConnected, geminiTrust}));
+    QCOMPARE(HooksTab::texts(view.row(AgentId::openCode)), QStringList{notConnected});
+
+    QTest::mouseClick(view.installButton(), Qt::LeftButton);
+    QCOMPARE(*view.status(), QStringLiteral("Gemini CLI ✓\nOpenCode ✓"));
+    QCOMPARE(HooksTab::texts(view.row(AgentId::geminiCli)), QStringList({connected, geminiTrust}));
+    QCOMPARE(HooksTab::texts(view.row(AgentId::openCode)), QStringList{connected});
+    QVERIFY(HooksTab::texts(view.row(AgentId::qwenCode)).isEmpty());
 }
 
 void HooksSettingsTest::installTexts_data()
