@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr qint64 testPort = 51999;
-const QString testToken = QStringLiteral("tok-123");
 const QString fixtures = QStringLiteral(BRISKLET_TEST_DATA "/agents/");
 
 /// A home folder and an application folder in a temporary directory.
@@ -43,14 +41,13 @@ struct Sandbox
     const Agent &agent(AgentId id) const { return installer.agent(id); }
     AgentStatus::Connection connection(AgentId id) const
     {
-        return installer.status(testPort, testToken).of(id).connection();
+        return installer.status().of(id).connection();
     }
     /// A JSON string literal of the command an install writes for `event`.
     QByteArray quotedCommand(const QString &event) const
     {
         const QByteArray array =
-            QJsonDocument(QJsonArray{installer.commandLine(event, testPort, testToken)})
-                .toJson(QJsonDocument::Compact);
+            QJsonDocument(QJsonArray{installer.commandLine(event)}).toJson(QJsonDocument::Compact);
         return array.mid(1, array.size() - 2);
     }
 };
@@ -108,12 +105,12 @@ void AgentsTest::everyAgentConnectsAndDisconnects()
 
     // Not on this machine: nothing is written for it.
     QCOMPARE(box.connection(agent), Connection::notDetected);
-    QVERIFY(!box.installer.install(testPort, testToken).isUpdated(agent));
+    QVERIFY(!box.installer.install().isUpdated(agent));
     QVERIFY(!QFileInfo::exists(file));
 
     QVERIFY(QDir().mkpath(subject.configFolder()));
     QCOMPARE(box.connection(agent), Connection::disconnected);
-    HookInstaller::Result result = box.installer.install(testPort, testToken);
+    HookInstaller::Result result = box.installer.install();
     QVERIFY2(result.errors.isEmpty(), qPrintable(result.errors.join(u'\n')));
     QCOMPARE(result.updated, QList<AgentId>{agent});
     QCOMPARE(box.connection(agent), Connection::connected);
@@ -126,15 +123,15 @@ void AgentsTest::everyAgentConnectsAndDisconnects()
         QVERIFY(touch.open(QIODevice::ReadWrite));
         QVERIFY(touch.setFileTime(old, QFileDevice::FileModificationTime));
     }
-    QVERIFY(box.installer.install(testPort, testToken).isUpdated(agent));
+    QVERIFY(box.installer.install().isUpdated(agent));
     QCOMPARE(readBytes(file), bytes);
     QCOMPARE(modified(file), old);
 
     // Entries another install wrote (another script): a reinstall replaces them, none stays.
     const HookInstaller elsewhere(box.home, box.dir.path() + QStringLiteral("/other/Brisklet"));
-    QVERIFY(elsewhere.install(testPort, testToken).isUpdated(agent));
+    QVERIFY(elsewhere.install().isUpdated(agent));
     QCOMPARE(box.connection(agent), Connection::outdated);
-    QVERIFY(box.installer.install(testPort, testToken).isUpdated(agent));
+    QVERIFY(box.installer.install().isUpdated(agent));
     QCOMPARE(box.connection(agent), Connection::connected);
     QVERIFY(!readBytes(file).contains("/other/Brisklet"));
 
@@ -193,7 +190,7 @@ void AgentsTest::configurationFolderFollowsTheEnvironment()
     QCOMPARE(moved.installer.configPath(agent), elsewhere.path() + QLatin1Char('/') + fileWhenSet);
     // Found, installed and read where the agent itself looks.
     QVERIFY(QDir().mkpath(moved.agent(agent).configFolder()));
-    QVERIFY(moved.installer.install(testPort, testToken).isUpdated(agent));
+    QVERIFY(moved.installer.install().isUpdated(agent));
     QVERIFY(QFileInfo::exists(elsewhere.path() + QLatin1Char('/') + fileWhenSet));
     QCOMPARE(moved.connection(agent), AgentStatus::Connection::connected);
 }
@@ -230,7 +227,7 @@ void AgentsTest::commentedSettingsKeepEverythingElse()
     };
     QVERIFY(writeBytes(subject.configPath(), expected(fixture + QStringLiteral(".json"))));
 
-    const HookInstaller::Result installed = box.installer.install(testPort, testToken);
+    const HookInstaller::Result installed = box.installer.install();
     QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join(u'\n')));
     QCOMPARE(readBytes(subject.configPath()),
              expected(fixture + QStringLiteral(".installed.json")));
@@ -262,13 +259,13 @@ void AgentsTest::brokenCommentedSettingsAreLeftAlone()
     Sandbox box;
     const Agent &subject = box.agent(agent);
     QVERIFY(writeBytes(subject.configPath(), text));
-    const HookInstaller::Result result = box.installer.install(testPort, testToken);
+    const HookInstaller::Result result = box.installer.install();
     QVERIFY(!result.isUpdated(agent));
     QCOMPARE(result.errors.size(), 1);
     QVERIFY2(result.errors.at(0).startsWith(subject.name() + QStringLiteral(": ")),
              qPrintable(result.errors.at(0)));
     QCOMPARE(readBytes(subject.configPath()), text);
-    const AgentStatus status = box.installer.status(testPort, testToken).of(agent);
+    const AgentStatus status = box.installer.status().of(agent);
     QVERIFY(!status.error.isEmpty());
     QCOMPARE(status.connection(), AgentStatus::Connection::disconnected);
 }
@@ -282,7 +279,7 @@ void AgentsTest::copilotGetsAFileOfItsOwn()
     const QByteArray theirs = "{\"hooks\": {\"agentStop\": [{\"type\": \"command\", \"bash\": "
                               "\"say done\"}]}}";
     QVERIFY(writeBytes(settings, theirs));
-    QVERIFY(box.installer.install(testPort, testToken).isUpdated(AgentId::copilotCli));
+    QVERIFY(box.installer.install().isUpdated(AgentId::copilotCli));
     QCOMPARE(readBytes(settings), theirs);
 
     const QJsonObject file = QJsonDocument::fromJson(readBytes(copilot.configPath())).object();
@@ -296,7 +293,7 @@ void AgentsTest::copilotGetsAFileOfItsOwn()
         const QJsonObject hook = list.at(0).toObject();
         QCOMPARE(hook.value(QStringLiteral("type")).toString(), QStringLiteral("command"));
         QCOMPARE(hook.value(QStringLiteral("bash")).toString(),
-                 box.installer.commandLine(QLatin1String(event), testPort, testToken));
+                 box.installer.commandLine(QLatin1String(event)));
         QVERIFY(hook.value(QStringLiteral("timeoutSec")).toInt() > 2);
     }
     QVERIFY(box.installer.uninstall().isUpdated(AgentId::copilotCli));
@@ -308,9 +305,7 @@ void AgentsTest::geminiSaysWhatItsFolderTrustNeeds()
     Sandbox box;
     const Agent &gemini = box.agent(AgentId::geminiCli);
     QVERIFY(QDir().mkpath(gemini.configFolder()));
-    const auto note = [&] {
-        return box.installer.status(testPort, testToken).of(AgentId::geminiCli).trustNote;
-    };
+    const auto note = [&] { return box.installer.status().of(AgentId::geminiCli).trustNote; };
     // On unless the user turned it off.
     QVERIFY(note().contains(QStringLiteral("trust")));
     QVERIFY(
@@ -322,7 +317,7 @@ void AgentsTest::geminiSaysWhatItsFolderTrustNeeds()
     QVERIFY(!note().isEmpty());
     // Only Gemini CLI has such a rule.
     QVERIFY(QDir().mkpath(box.agent(AgentId::qwenCode).configFolder()));
-    QCOMPARE(box.installer.status(testPort, testToken).of(AgentId::qwenCode).trustNote, QString());
+    QCOMPARE(box.installer.status().of(AgentId::qwenCode).trustNote, QString());
 }
 
 void AgentsTest::openCodePluginStartsTheScriptAndReturnsAtOnce()
@@ -340,7 +335,7 @@ void AgentsTest::openCodePluginStartsTheScriptAndReturnsAtOnce()
     const QByteArray script =
         "#!/bin/sh\necho \"$1 $$\" >> '" + log.toUtf8() + "'\nexec sleep 60\n";
     QVERIFY(QDir().mkpath(box.appFolder));
-    QVERIFY(box.installer.install(testPort, testToken).isUpdated(AgentId::openCode));
+    QVERIFY(box.installer.install().isUpdated(AgentId::openCode));
     QVERIFY(writeBytes(box.installer.scriptPath(), script));
     QVERIFY(QFile::setPermissions(box.installer.scriptPath(), QFileDevice::ReadOwner |
                                                                   QFileDevice::ExeOwner |

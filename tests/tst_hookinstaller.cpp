@@ -208,7 +208,8 @@ void TestHookInstaller::transforms()
     QVERIFY(writeBytes(path, original));
 
     const HookInstaller::Result installed = box.installer.install();
-    const bool updated = codex ? installed.isUpdated(AgentId::codex) : installed.isUpdated(AgentId::claudeCode);
+    const bool updated =
+        codex ? installed.isUpdated(AgentId::codex) : installed.isUpdated(AgentId::claudeCode);
     if (!written) {
         QCOMPARE(installed.errors.size(), 1);
         const QString prefix = codex ? QStringLiteral("Codex: ") : QStringLiteral("Claude Code: ");
@@ -241,7 +242,8 @@ void TestHookInstaller::transforms()
 
     const HookInstaller::Result removed = box.installer.uninstall();
     QVERIFY2(removed.errors.isEmpty(), qPrintable(removed.errors.join('\n')));
-    QCOMPARE(codex ? removed.isUpdated(AgentId::codex) : removed.isUpdated(AgentId::claudeCode), true);
+    QCOMPARE(codex ? removed.isUpdated(AgentId::codex) : removed.isUpdated(AgentId::claudeCode),
+             true);
     QVERIFY(!removed.needsTrust(AgentId::codex));
     QCOMPARE(JsonFidelity::normalized(parseObject(readBytes(path))),
              JsonFidelity::normalized(box.expected(fixture + QStringLiteral(".uninstalled.json"))));
@@ -595,7 +597,8 @@ void TestHookInstaller::unreadableFileIsNeverReplaced()
              qPrintable(installed.errors[0]));
     QVERIFY2(installed.errors[1].startsWith(QStringLiteral("Codex: cannot read ")),
              qPrintable(installed.errors[1]));
-    QVERIFY(!installed.isUpdated(AgentId::claudeCode) && !installed.isUpdated(AgentId::codex) && !installed.needsTrust(AgentId::codex));
+    QVERIFY(!installed.isUpdated(AgentId::claudeCode) && !installed.isUpdated(AgentId::codex) &&
+            !installed.needsTrust(AgentId::codex));
 
     const HookInstaller::Result removed = box.installer.uninstall();
     QCOMPARE(removed.errors.size(), 2);
@@ -738,7 +741,8 @@ void TestHookInstaller::codexTrust()
     QCOMPARE(status.of(AgentId::codex).entries.size(), 2);
     const QString hooksPath = box.installer.configPath(AgentId::codex);
     QCOMPARE(status.of(AgentId::codex).entries[0].event, QStringLiteral("UserPromptSubmit"));
-    QCOMPARE(status.of(AgentId::codex).entries[0].key, hooksPath + QStringLiteral(":user_prompt_submit:0:0"));
+    QCOMPARE(status.of(AgentId::codex).entries[0].key,
+             hooksPath + QStringLiteral(":user_prompt_submit:0:0"));
     QCOMPARE(int(status.of(AgentId::codex).entries[0].trust), start);
     QCOMPARE(status.of(AgentId::codex).entries[1].event, QStringLiteral("Stop"));
     QCOMPARE(status.of(AgentId::codex).entries[1].key, hooksPath + QStringLiteral(":stop:0:0"));

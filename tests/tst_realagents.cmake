@@ -13,3 +13,6 @@ target_compile_definitions(${BRISKLET_TEST} PRIVATE
     BRISKLET_FAKE_MODEL="${CMAKE_CURRENT_SOURCE_DIR}/helpers/fakemodel.py")
 # A first run downloads the CLIs (a few hundred megabytes).
 set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+if(BRISKLET_SANITIZE)
+    target_compile_definitions(${BRISKLET_TEST} PRIVATE BRISKLET_SANITIZED)
+endif()

@@ -19,8 +19,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <csignal>
 #include <optional>
+#include <tuple>
 #include <unistd.h>
 
 // The hooks as a new user sets them up, with the real Claude Code and Codex CLIs from npm, each
@@ -29,8 +31,22 @@
 
 namespace {
 
-const QString claudePackage = QStringLiteral("@anthropic-ai/claude-code@2.1.351");
-const QString codexPackage = QStringLiteral("@openai/codex@0.177.3");
+/// A pinned CLI from npm, each in a folder of its own in the cache, and the program it installs.
+struct Cli
+{
+    const char *package;
+    const char *program;
+};
+constexpr std::array<Cli, 6> clis{{{"@anthropic-ai/claude-code@2.1.351", "claude"},
+                                   {"@openai/codex@0.177.3", "codex"},
+                                   {"@google/gemini-cli@0.61.0", "gemini"},
+                                   {"@github/copilot@1.0.102", "copilot"},
+                                   {"opencode-ai@1.18.33", "opencode"},
+                                   {"@qwen-code/qwen-code@0.24.4", "qwen"}}};
+/// What OpenCode installs into its configuration folder on its first start with a plugin (and
+/// waits 70 s for when offline): the tests lay it there as a first online start leaves it.
+const QString openCodePluginHelper = QStringLiteral("@opencode-ai/plugin");
+const QString openCodePluginVersion = QStringLiteral("1.18.33");
 constexpr int npmTimeoutMs = 420000;
 constexpr int agentTimeoutMs = 120000;
 constexpr int launchTimeoutMs = 30000;
@@ -386,6 +402,60 @@ struct World
     }
 };
 
+/// What the hooks meet when the agent runs its turn.
+enum class Peer
+{
+    listening, ///< Brisklet runs and takes the events
+    down,      ///< Brisklet is not running: nobody listens on its port
+    frozen,    ///< something holds the port and takes connections, but never answers
+    wrongToken ///< Brisklet runs, but the hooks show it another token
+};
+
+/// Holds a port: takes every connection, never answers, and counts them on standard output.
+class FrozenPeer
+{
+public:
+    explicit FrozenPeer(qint64 port)
+    {
+        m_process.setProgram(QStringLiteral("python3"));
+        m_process.setArguments(
+            {QStringLiteral("-c"),
+             QStringLiteral("import socket, sys\n"
+                            "s = socket.socket()\n"
+                            "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+                            "s.bind(('127.0.0.1', %1))\n"
+                            "s.listen(64)\n"
+                            "print('ready', flush=True)\n"
+                            "held = []\n"
+                            "while True:\n"
+                            "    held.append(s.accept()[0])\n"
+                            "    print('accepted', flush=True)\n")
+                 .arg(port)});
+    }
+    ~FrozenPeer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool start()
+    {
+        m_process.start();
+        return m_process.waitForStarted(launchTimeoutMs) &&
+               m_process.waitForReadyRead(launchTimeoutMs) &&
+               m_process.readLine().trimmed() == "ready";
+    }
+    int accepted()
+    {
+        m_process.waitForReadyRead(100);
+        m_output += m_process.readAll();
+        return int(m_output.count("accepted"));
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
 using Trust = HookInstaller::AgentStatus::Trust;
 
 Trust fromCodex(const QString &trustStatus)
@@ -401,6 +471,9 @@ Trust fromCodex(const QString &trustStatus)
 
 } // namespace
 
+Q_DECLARE_METATYPE(AgentId)
+Q_DECLARE_METATYPE(Peer)
+
 class RealAgentsTest : public QObject
 {
     Q_OBJECT
@@ -409,66 +482,132 @@ private slots:
     void initTestCase();
     void claudeCode();
     void codex();
+    void turnThroughTheHooks_data();
+    void turnThroughTheHooks();
 
 private:
     /// Nothing of the hooks (their command, the token) reached the model.
     static void verifyModelSawNoHook(const QByteArray &requests, const QString &token);
+    /// Sets the sandbox up as a user of `agent` would have it before connecting it, and returns
+    /// the program, arguments and environment of one non-interactive turn.
+    Run runTurn(AgentId agent, World &world, bool setUpOnly);
 
     QString m_claude;
     QString m_codex;
+    /// Each CLI's program by its name.
+    QHash<QString, QString> m_clis;
+    /// OpenCode's plugin helper as a first online start leaves it in the configuration folder.
+    QString m_openCodePlugin;
 };
 
 void RealAgentsTest::initTestCase()
 {
+#ifdef BRISKLET_SANITIZED
+    QSKIP("the real agents run once, in the normal build: the sanitizers would only watch the "
+          "agents' own runtimes here");
+#endif
     const QString cache = agentsCache();
-    const QString folder = cache + QLatin1Char('/') +
-                           QString(claudePackage + QLatin1Char('+') + codexPackage)
-                               .replace(QLatin1Char('/'), QLatin1Char('_'));
-    m_claude = folder + QStringLiteral("/node_modules/.bin/claude");
-    m_codex = folder + QStringLiteral("/node_modules/.bin/codex");
     const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
-
-    if (!QFileInfo(m_claude).isExecutable() || !QFileInfo(m_codex).isExecutable()) {
-        // Into a folder of this run's own, then renamed into place whole: a run that was cut
-        // short never leaves a half-installed cache behind.
-        const QString partial = folder + QStringLiteral(".partial-") +
-                                QString::number(QCoreApplication::applicationPid());
-        QDir(partial).removeRecursively();
-        QVERIFY(QDir().mkpath(partial));
+    const auto folderOf = [&](const QString &package) {
+        return cache + QLatin1Char('/') +
+               QString(package).replace(QLatin1Char('/'), QLatin1Char('_'));
+    };
+    // What is missing is installed at once, each into a folder of this run's own that is renamed
+    // into place whole: a run that was cut short never leaves a half-installed cache behind.
+    struct Install
+    {
+        QString folder;
+        QString partial;
+        std::unique_ptr<QProcess> npm;
+    };
+    std::vector<Install> installs;
+    const auto startInstall = [&](const QString &folder, const QStringList &packages,
+                                  const QByteArray &packageJson) {
+        Install install{folder,
+                        folder + QStringLiteral(".partial-") +
+                            QString::number(QCoreApplication::applicationPid()),
+                        std::make_unique<QProcess>()};
+        QDir(install.partial).removeRecursively();
+        QVERIFY(QDir().mkpath(install.partial));
+        if (!packageJson.isEmpty()) {
+            QVERIFY(writeBytes(install.partial + QStringLiteral("/package.json"), packageJson));
+        }
         QProcessEnvironment npmEnvironment = system;
         // npm's own download cache goes with the partial folder: the installed CLIs are what
         // later runs reuse.
         npmEnvironment.insert(QStringLiteral("npm_config_cache"),
-                              partial + QStringLiteral("/.npm-cache"));
+                              install.partial + QStringLiteral("/.npm-cache"));
         npmEnvironment.insert(QStringLiteral("npm_config_update_notifier"),
                               QStringLiteral("false"));
         npmEnvironment.insert(QStringLiteral("npm_config_fetch_retries"), QStringLiteral("1"));
         npmEnvironment.insert(QStringLiteral("npm_config_fetch_timeout"), QStringLiteral("60000"));
-        const Run npm = runProgram(QStringLiteral("npm"),
-                                   {QStringLiteral("install"), QStringLiteral("--prefix"), partial,
-                                    QStringLiteral("--no-audit"), QStringLiteral("--no-fund"),
-                                    QStringLiteral("--no-save"), QStringLiteral("--loglevel=error"),
-                                    claudePackage, codexPackage},
-                                   npmEnvironment, partial, npmTimeoutMs);
-        if (npm.exitCode != 0) {
-            QDir(partial).removeRecursively();
-            static const QRegularExpression unreachable(QStringLiteral(
-                "ENOTFOUND|EAI_AGAIN|ECONNREFUSED|ETIMEDOUT|ECONNRESET|ENETUNREACH|EHOSTUNREACH"));
-            const QRegularExpressionMatch match = unreachable.match(QString::fromUtf8(npm.output));
-            if (match.hasMatch()) {
-                QSKIP(qPrintable(QStringLiteral("the npm registry cannot be reached (%1): the "
-                                                "real agents were not tried")
-                                     .arg(match.captured())));
-            }
-            QFAIL(qPrintable(QStringLiteral("npm install failed:\n") +
-                             QString::fromUtf8(npm.output)));
+        QStringList arguments{QStringLiteral("install"), QStringLiteral("--no-audit"),
+                              QStringLiteral("--no-fund"), QStringLiteral("--loglevel=error")};
+        if (packageJson.isEmpty()) {
+            arguments << QStringLiteral("--no-save") << QStringLiteral("--prefix")
+                      << install.partial << packages;
         }
-        QDir(partial + QStringLiteral("/.npm-cache")).removeRecursively();
-        if (!QDir().rename(partial, folder)) {
-            QDir(partial).removeRecursively(); // another run got there first
+        install.npm->setProgram(QStringLiteral("npm"));
+        install.npm->setArguments(arguments);
+        install.npm->setProcessEnvironment(npmEnvironment);
+        install.npm->setWorkingDirectory(install.partial);
+        install.npm->setStandardInputFile(QProcess::nullDevice());
+        install.npm->setProcessChannelMode(QProcess::MergedChannels);
+        install.npm->start();
+        installs.push_back(std::move(install));
+    };
+    for (const Cli &cli : clis) {
+        const QString folder = folderOf(QString::fromLatin1(cli.package));
+        const QString program =
+            folder + QStringLiteral("/node_modules/.bin/") + QString::fromLatin1(cli.program);
+        m_clis.insert(QString::fromLatin1(cli.program), program);
+        if (!QFileInfo(program).isExecutable()) {
+            startInstall(folder, {QString::fromLatin1(cli.package)}, {});
         }
     }
-    for (const QString &cli : {m_claude, m_codex}) {
+    m_openCodePlugin = folderOf(openCodePluginHelper + QLatin1Char('@') + openCodePluginVersion);
+    if (!QFileInfo::exists(m_openCodePlugin + QStringLiteral("/node_modules/") +
+                           openCodePluginHelper + QStringLiteral("/package.json"))) {
+        startInstall(m_openCodePlugin, {},
+                     QStringLiteral("{\n  \"dependencies\": {\n    \"%1\": \"%2\"\n  }\n}\n")
+                         .arg(openCodePluginHelper, openCodePluginVersion)
+                         .toUtf8());
+    }
+    QString failure;
+    QString unreachable;
+    for (Install &install : installs) {
+        install.npm->waitForFinished(npmTimeoutMs);
+        const QByteArray output = install.npm->readAll();
+        const bool ok =
+            install.npm->exitStatus() == QProcess::NormalExit && install.npm->exitCode() == 0;
+        QDir(install.partial + QStringLiteral("/.npm-cache")).removeRecursively();
+        if (ok && QDir().rename(install.partial, install.folder)) {
+            continue;
+        }
+        QDir(install.partial).removeRecursively(); // failed, or another run got there first
+        if (ok) {
+            continue;
+        }
+        static const QRegularExpression offline(QStringLiteral(
+            "ENOTFOUND|EAI_AGAIN|ECONNREFUSED|ETIMEDOUT|ECONNRESET|ENETUNREACH|EHOSTUNREACH"));
+        const QRegularExpressionMatch match = offline.match(QString::fromUtf8(output));
+        if (match.hasMatch()) {
+            unreachable = match.captured();
+        } else {
+            failure += QString::fromUtf8(output);
+        }
+    }
+    if (!failure.isEmpty()) {
+        QFAIL(qPrintable(QStringLiteral("npm install failed:\n") + failure));
+    }
+    if (!unreachable.isEmpty()) {
+        QSKIP(qPrintable(QStringLiteral("the npm registry cannot be reached (%1): the real "
+                                        "agents were not tried")
+                             .arg(unreachable)));
+    }
+    m_claude = m_clis.value(QStringLiteral("claude"));
+    m_codex = m_clis.value(QStringLiteral("codex"));
+    for (const QString &cli : std::as_const(m_clis)) {
         const Run version = runProgram(cli, {QStringLiteral("--version")}, system, QDir::tempPath(),
                                        agentTimeoutMs);
         QVERIFY2(version.exitCode == 0, version.output.constData());
@@ -531,15 +670,16 @@ void RealAgentsTest::codex()
 
     // The user points Codex at a model provider of their own; that makes ~/.codex.
     const HookInstaller installer(sandbox.home(), sandbox.appFolder());
-    QVERIFY(writeBytes(AgentHome::codexTrustPath(installer), QStringLiteral("model = \"fake-model\"\n"
-                                                                   "model_provider = \"fake\"\n\n"
-                                                                   "[model_providers.fake]\n"
-                                                                   "name = \"Fake\"\n"
-                                                                   "base_url = \"%1/v1\"\n"
-                                                                   "wire_api = \"responses\"\n"
-                                                                   "env_key = \"FAKE_MODEL_KEY\"\n")
-                                                        .arg(model.baseUrl())
-                                                        .toUtf8()));
+    QVERIFY(writeBytes(AgentHome::codexTrustPath(installer),
+                       QStringLiteral("model = \"fake-model\"\n"
+                                      "model_provider = \"fake\"\n\n"
+                                      "[model_providers.fake]\n"
+                                      "name = \"Fake\"\n"
+                                      "base_url = \"%1/v1\"\n"
+                                      "wire_api = \"responses\"\n"
+                                      "env_key = \"FAKE_MODEL_KEY\"\n")
+                           .arg(model.baseUrl())
+                           .toUtf8()));
     QProcessEnvironment env = sandbox.environment();
     env.insert(QStringLiteral("FAKE_MODEL_KEY"), QStringLiteral("fake-key"));
     const QStringList turn{QStringLiteral("exec"), QStringLiteral("--skip-git-repo-check"),
@@ -585,14 +725,16 @@ void RealAgentsTest::codex()
     }
 
     // The user trusts both in Codex.
-    for (const HookInstaller::AgentStatus::EntryTrust &entry : installer.status().of(AgentId::codex).entries) {
+    for (const HookInstaller::AgentStatus::EntryTrust &entry :
+         installer.status().of(AgentId::codex).entries) {
         QVERIFY(codex.trust(entry.key, entry.hash));
     }
     compareWithCodex(Trust::trusted);
     QVERIFY(!installer.install().needsTrust(AgentId::codex));
 
     // A hook of the user's own after ours: a reinstall keeps ours in its place, and its trust.
-    QJsonObject top = QJsonDocument::fromJson(readBytes(installer.configPath(AgentId::codex))).object();
+    QJsonObject top =
+        QJsonDocument::fromJson(readBytes(installer.configPath(AgentId::codex))).object();
     QJsonObject hooks = top.value(QStringLiteral("hooks")).toObject();
     for (const QString &key : {QStringLiteral("UserPromptSubmit"), QStringLiteral("Stop")}) {
         QJsonArray entries = hooks.value(key).toArray();
@@ -631,6 +773,192 @@ void RealAgentsTest::codex()
     QTRY_COMPARE_WITH_TIMEOUT(app.events().size(), 4, launchTimeoutMs);
     QCOMPARE(app.events().mid(2), QStringList({QStringLiteral("start"), QStringLiteral("stop")}));
     verifyModelSawNoHook(model.requests(), newToken);
+}
+
+void RealAgentsTest::turnThroughTheHooks_data()
+{
+    QTest::addColumn<AgentId>("agent");
+    QTest::addColumn<Peer>("peer");
+    // How many requests one turn makes of the model: a turn-end hook that fails makes some
+    // agents ask the model again and again.
+    QTest::addColumn<int>("modelRequests");
+    const std::array<std::tuple<AgentId, const char *, int>, 4> agents{
+        {{AgentId::geminiCli, "Gemini CLI", 1},
+         {AgentId::copilotCli, "Copilot CLI", 1},
+         {AgentId::openCode, "OpenCode", 2},
+         {AgentId::qwenCode, "Qwen Code", 2}}};
+    const std::array<std::pair<Peer, const char *>, 4> peers{{{Peer::listening, "listening"},
+                                                              {Peer::down, "down"},
+                                                              {Peer::frozen, "frozen"},
+                                                              {Peer::wrongToken, "wrong token"}}};
+    for (const auto &[agent, name, requests] : agents) {
+        for (const auto &[peer, peerName] : peers) {
+            QTest::addRow("%s, Brisklet %s", name, peerName) << agent << peer << requests;
+        }
+    }
+}
+
+Run RealAgentsTest::runTurn(AgentId agent, World &world, bool setUpOnly)
+{
+    const Sandbox &sandbox = world.sandbox;
+    const QString model = world.model.baseUrl();
+    QProcessEnvironment env = sandbox.environment();
+    QString program;
+    QStringList arguments;
+    const QString prompt = QStringLiteral("Say done.");
+    switch (agent) {
+    case AgentId::geminiCli: {
+        // The API key's own sign-in, and the working folder trusted as the user did once.
+        const QString folder = sandbox.home() + QStringLiteral("/.gemini");
+        if (setUpOnly) {
+            writeBytes(folder + QStringLiteral("/settings.json"),
+                       "{\n  // the user's choice of sign-in\n  \"security\": {\"auth\": "
+                       "{\"selectedType\": \"gemini-api-key\"}}\n}\n");
+            writeBytes(folder + QStringLiteral("/trustedFolders.json"),
+                       QJsonDocument(QJsonObject{{sandbox.work(), QStringLiteral("TRUST_FOLDER")}})
+                           .toJson());
+        }
+        env.insert(QStringLiteral("GEMINI_API_KEY"), QStringLiteral("fake-key"));
+        env.insert(QStringLiteral("GOOGLE_GEMINI_BASE_URL"), model);
+        program = m_clis.value(QStringLiteral("gemini"));
+        arguments = {QStringLiteral("-m"), QStringLiteral("gemini-2.5-flash"), QStringLiteral("-p"),
+                     prompt};
+        break;
+    }
+    case AgentId::copilotCli:
+        if (setUpOnly) {
+            QDir().mkpath(sandbox.home() + QStringLiteral("/.copilot"));
+        }
+        env.insert(QStringLiteral("COPILOT_OFFLINE"), QStringLiteral("true"));
+        env.insert(QStringLiteral("COPILOT_PROVIDER_BASE_URL"), model + QStringLiteral("/v1"));
+        env.insert(QStringLiteral("COPILOT_PROVIDER_TYPE"), QStringLiteral("openai"));
+        env.insert(QStringLiteral("COPILOT_MODEL"), QStringLiteral("gpt-4o"));
+        // It unpacks 235 MB on its first start: once for all the turns, in the cache.
+        env.insert(QStringLiteral("XDG_CACHE_HOME"),
+                   agentsCache() + QStringLiteral("/copilot-cache"));
+        program = m_clis.value(QStringLiteral("copilot"));
+        arguments = {QStringLiteral("-p"), prompt, QStringLiteral("--allow-all-tools"),
+                     QStringLiteral("--no-auto-update")};
+        break;
+    case AgentId::openCode: {
+        const QString folder = sandbox.home() + QStringLiteral("/.config/opencode");
+        if (setUpOnly) {
+            const QJsonObject provider{
+                {QStringLiteral("npm"), QStringLiteral("@ai-sdk/openai-compatible")},
+                {QStringLiteral("name"), QStringLiteral("Fake")},
+                {QStringLiteral("options"),
+                 QJsonObject{{QStringLiteral("baseURL"), model + QStringLiteral("/v1")},
+                             {QStringLiteral("apiKey"), QStringLiteral("fake-key")}}},
+                {QStringLiteral("models"),
+                 QJsonObject{{QStringLiteral("fake-model"),
+                              QJsonObject{{QStringLiteral("name"), QStringLiteral("Fake")}}}}}};
+            writeBytes(folder + QStringLiteral("/opencode.json"),
+                       QJsonDocument(QJsonObject{{QStringLiteral("provider"),
+                                                  QJsonObject{{QStringLiteral("fake"), provider}}},
+                                                 {QStringLiteral("model"),
+                                                  QStringLiteral("fake/fake-model")}})
+                           .toJson());
+            // The plugin helper as a first online start leaves it.
+            QProcess::execute(QStringLiteral("cp"),
+                              {QStringLiteral("-a"), m_openCodePlugin + QStringLiteral("/."),
+                               folder + QLatin1Char('/')});
+        }
+        env.insert(QStringLiteral("OPENCODE_DISABLE_MODELS_FETCH"), QStringLiteral("true"));
+        env.insert(QStringLiteral("OPENCODE_DISABLE_AUTOUPDATE"), QStringLiteral("true"));
+        // Nothing may come from the registry: what it would fetch must already be there.
+        env.insert(QStringLiteral("npm_config_registry"), QStringLiteral("http://127.0.0.1:9/"));
+        program = m_clis.value(QStringLiteral("opencode"));
+        arguments = {QStringLiteral("run"), prompt};
+        break;
+    }
+    case AgentId::qwenCode:
+        if (setUpOnly) {
+            QDir().mkpath(sandbox.home() + QStringLiteral("/.qwen"));
+        }
+        env.insert(QStringLiteral("OPENAI_API_KEY"), QStringLiteral("fake-key"));
+        env.insert(QStringLiteral("OPENAI_BASE_URL"), model + QStringLiteral("/v1"));
+        env.insert(QStringLiteral("OPENAI_MODEL"), QStringLiteral("fake-model"));
+        program = m_clis.value(QStringLiteral("qwen"));
+        arguments = {QStringLiteral("--auth-type"), QStringLiteral("openai"), QStringLiteral("-p"),
+                     prompt};
+        break;
+    case AgentId::claudeCode:
+    case AgentId::codex:
+        break;
+    }
+    if (setUpOnly) {
+        return {};
+    }
+    return runProgram(program, arguments, env, sandbox.work(), agentTimeoutMs);
+}
+
+void RealAgentsTest::turnThroughTheHooks()
+{
+    QFETCH(AgentId, agent);
+    QFETCH(Peer, peer);
+    QFETCH(int, modelRequests);
+    World world;
+    QVERIFY(world.start());
+    Brisklet &app = world.app;
+    runTurn(agent, world, true);
+
+    // Connected as a user does it, with the agent's folder in place.
+    const HookInstaller installer(world.sandbox.home(), world.sandbox.appFolder(),
+                                  world.sandbox.environment());
+    QVERIFY(installer.isDetected(agent));
+    const HookInstaller::Result installed = installer.install();
+    QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join(u'\n')));
+    QCOMPARE(installed.updated, QList<AgentId>{agent});
+    QCOMPARE(installer.status().of(agent).connection(), AgentStatus::Connection::connected);
+
+    std::unique_ptr<FrozenPeer> frozen;
+    switch (peer) {
+    case Peer::listening:
+        break;
+    case Peer::down:
+        app.quit();
+        break;
+    case Peer::frozen:
+        app.quit();
+        frozen = std::make_unique<FrozenPeer>(app.port());
+        QVERIFY(frozen->start());
+        break;
+    case Peer::wrongToken:
+        QVERIFY(HookEndpoint::write(world.sandbox.appFolder(), QStringLiteral("wrong-token"),
+                                    quint16(app.port()))
+                    .isEmpty());
+        break;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    const Run turn = runTurn(agent, world, false);
+    qInfo("one turn took %lld ms", timer.elapsed());
+    QVERIFY2(turn.exitCode == 0, turn.output.constData());
+    QVERIFY2(turn.output.contains("Done."), turn.output.constData());
+    // Nothing of the hook in what the agent printed (a prompt hook's output can reach the
+    // model or the screen).
+    QVERIFY2(!turn.output.contains("brisklet-hook"), turn.output.constData());
+    const QByteArray requests = world.model.requests();
+    verifyModelSawNoHook(requests, app.token());
+    // The turn ran once: no hook made the agent ask the model again.
+    QVERIFY2(requests.count("\"POST\"") <= modelRequests, requests.constData());
+
+    switch (peer) {
+    case Peer::listening:
+        QTRY_COMPARE_WITH_TIMEOUT(app.events().size(), 2, launchTimeoutMs);
+        QCOMPARE(app.events(), QStringList({QStringLiteral("start"), QStringLiteral("stop")}));
+        break;
+    case Peer::frozen:
+        // Both hooks knocked and gave up.
+        QTRY_COMPARE_WITH_TIMEOUT(frozen->accepted(), 2, launchTimeoutMs);
+        break;
+    case Peer::wrongToken:
+        QCOMPARE(app.events(), QStringList{});
+        break;
+    case Peer::down:
+        break;
+    }
 }
 
 QTEST_GUILESS_MAIN(RealAgentsTest)

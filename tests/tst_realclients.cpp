@@ -257,7 +257,8 @@ void TestRealClients::hookCommand()
     QCOMPARE(HookEndpoint::write(appFolder, token, quint16(port)), QString());
     QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join('\n')));
     const Client c = clients().at(client);
-    const QString file = c.codex ? installer.configPath(AgentId::codex) : installer.configPath(AgentId::claudeCode);
+    const QString file =
+        c.codex ? installer.configPath(AgentId::codex) : installer.configPath(AgentId::claudeCode);
     if (!c.codex) {
         // Claude Code's file must exist to be edited.
         QFile settings(file);

@@ -39,7 +39,8 @@ struct HooksTab
             return;
         }
         AgentHome::addAgent(fixture.homeFolder(), codex ? ".codex" : ".claude");
-        const QString file = codex ? installer.configPath(AgentId::codex) : installer.configPath(AgentId::claudeCode);
+        const QString file = codex ? installer.configPath(AgentId::codex)
+                                   : installer.configPath(AgentId::claudeCode);
         switch (state) {
         case AgentState::absent:
         case AgentState::present:

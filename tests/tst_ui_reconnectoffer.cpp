@@ -99,11 +99,13 @@ void ReconnectOfferTest::agentDroppingOurEntriesIsNoticedAndReconnected()
     QVERIFY(!offer.isOffered());
 
     // Entries an earlier version wrote, with the token in the command: offered, and replaced.
-    QVERIFY(AgentHome::writeEarlierForm(fixture.installer, fixture.installer.configPath(AgentId::claudeCode)));
+    QVERIFY(AgentHome::writeEarlierForm(fixture.installer,
+                                        fixture.installer.configPath(AgentId::claudeCode)));
     QTRY_VERIFY(offer.isOffered());
     offer.action()->trigger();
     QVERIFY(!offer.isOffered());
-    QVERIFY(!readBytes(fixture.installer.configPath(AgentId::claudeCode)).contains("BRISKLET_TOKEN"));
+    QVERIFY(
+        !readBytes(fixture.installer.configPath(AgentId::claudeCode)).contains("BRISKLET_TOKEN"));
 }
 
 QTEST_MAIN(ReconnectOfferTest)

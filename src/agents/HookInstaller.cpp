@@ -77,15 +77,14 @@ HookInstaller::HookInstaller(QString homePath, QString appFolderPath,
 
 HookInstaller::~HookInstaller() = default;
 
-const HookInstaller::AgentStatus &HookInstaller::Status::of(AgentId agent) const
+HookInstaller::AgentStatus HookInstaller::Status::of(AgentId agent) const
 {
     for (const AgentStatus &status : agents) {
         if (status.agent == agent) {
             return status;
         }
     }
-    static const AgentStatus none;
-    return none;
+    return {};
 }
 
 const Agent &HookInstaller::agent(AgentId id) const

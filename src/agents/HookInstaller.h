@@ -44,7 +44,8 @@ public:
     {
         QList<AgentStatus> agents;
 
-        const AgentStatus &of(AgentId agent) const;
+        /// A copy: callers often ask a temporary status for one agent.
+        AgentStatus of(AgentId agent) const;
     };
 
     using BeforeReplaceHook = Agent::BeforeReplaceHook;
