@@ -52,7 +52,8 @@ public:
     /// prepared, before the check that nobody changed it meanwhile). Tests use it to race.
     using BeforeReplaceHook = std::function<void(const QString &filePath)>;
 
-    explicit Agent(AgentId id) : m_id(id) {}
+    /// `configFolder` is the folder whose presence says the agent is set up for this user.
+    Agent(AgentId id, QString configFolder) : m_id(id), m_configFolder(std::move(configFolder)) {}
     virtual ~Agent() = default;
     Agent(const Agent &) = delete;
     Agent &operator=(const Agent &) = delete;
@@ -60,8 +61,7 @@ public:
     AgentId id() const { return m_id; }
     /// The agent's name as users know it ("Claude Code").
     virtual QString name() const = 0;
-    /// The folder whose presence says the agent is set up for this user.
-    virtual QString configFolder() const = 0;
+    QString configFolder() const { return m_configFolder; }
     /// The file that holds the application's entries.
     virtual QString configPath() const = 0;
     /// Other files whose change changes what status() says (Codex's record of trust).
@@ -85,5 +85,6 @@ protected:
 
 private:
     AgentId m_id;
+    QString m_configFolder;
     BeforeReplaceHook m_beforeReplace;
 };

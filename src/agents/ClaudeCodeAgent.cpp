@@ -3,9 +3,8 @@
 #include <QCoreApplication>
 
 ClaudeCodeAgent::ClaudeCodeAgent(const AgentPlaces &places)
-    : SettingsFileAgent(AgentId::claudeCode,
-                        {QStringLiteral("UserPromptSubmit"), QStringLiteral("Stop")}, Format::json),
-      m_folder(places.underHome(QStringLiteral(".claude")))
+    : SettingsFileAgent(AgentId::claudeCode, places.underHome(QStringLiteral(".claude")),
+                        {QStringLiteral("UserPromptSubmit"), QStringLiteral("Stop")}, Format::json)
 {}
 
 QString ClaudeCodeAgent::name() const
@@ -15,5 +14,5 @@ QString ClaudeCodeAgent::name() const
 
 QString ClaudeCodeAgent::configPath() const
 {
-    return m_folder + QStringLiteral("/settings.json");
+    return configFolder() + QStringLiteral("/settings.json");
 }

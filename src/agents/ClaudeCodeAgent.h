@@ -9,9 +9,5 @@ public:
     explicit ClaudeCodeAgent(const AgentPlaces &places);
 
     QString name() const override;
-    QString configFolder() const override { return m_folder; }
     QString configPath() const override;
-
-private:
-    QString m_folder;
 };

@@ -9,9 +9,9 @@
 
 CodexAgent::CodexAgent(const AgentPlaces &places)
     : SettingsFileAgent(AgentId::codex,
-                        {QStringLiteral("UserPromptSubmit"), QStringLiteral("Stop")}, Format::json),
-      m_folder(places.fromEnvironment(QStringLiteral("CODEX_HOME"),
-                                      places.underHome(QStringLiteral(".codex"))))
+                        places.fromEnvironment(QStringLiteral("CODEX_HOME"),
+                                               places.underHome(QStringLiteral(".codex"))),
+                        {QStringLiteral("UserPromptSubmit"), QStringLiteral("Stop")}, Format::json)
 {}
 
 QString CodexAgent::name() const
@@ -21,12 +21,12 @@ QString CodexAgent::name() const
 
 QString CodexAgent::configPath() const
 {
-    return m_folder + QStringLiteral("/hooks.json");
+    return configFolder() + QStringLiteral("/hooks.json");
 }
 
 QString CodexAgent::trustPath() const
 {
-    return m_folder + QStringLiteral("/config.toml");
+    return configFolder() + QStringLiteral("/config.toml");
 }
 
 Agent::Outcome CodexAgent::install(const HookCommand &command) const

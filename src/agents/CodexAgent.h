@@ -10,7 +10,6 @@ public:
     explicit CodexAgent(const AgentPlaces &places);
 
     QString name() const override;
-    QString configFolder() const override { return m_folder; }
     QString configPath() const override;
     QStringList otherWatchedFiles() const override { return {trustPath()}; }
     /// Where Codex keeps the user's trust in hooks, among its other settings.
@@ -20,7 +19,4 @@ public:
 
 protected:
     void addToStatus(const QJsonObject &top, AgentStatus &status) const override;
-
-private:
-    QString m_folder;
 };

@@ -13,9 +13,9 @@ constexpr int timeoutSeconds = 30;
 } // namespace
 
 CopilotCliAgent::CopilotCliAgent(const AgentPlaces &places)
-    : OwnFileAgent(AgentId::copilotCli),
-      m_folder(places.fromEnvironment(QStringLiteral("COPILOT_HOME"),
-                                      places.underHome(QStringLiteral(".copilot"))))
+    : OwnFileAgent(AgentId::copilotCli,
+                   places.fromEnvironment(QStringLiteral("COPILOT_HOME"),
+                                          places.underHome(QStringLiteral(".copilot"))))
 {}
 
 QString CopilotCliAgent::name() const
@@ -25,7 +25,7 @@ QString CopilotCliAgent::name() const
 
 QString CopilotCliAgent::configPath() const
 {
-    return m_folder + QStringLiteral("/hooks/brisklet.json");
+    return configFolder() + QStringLiteral("/hooks/brisklet.json");
 }
 
 QByteArray CopilotCliAgent::content(const HookCommand &command) const

@@ -4,10 +4,10 @@
 
 GeminiCliAgent::GeminiCliAgent(const AgentPlaces &places)
     : SettingsFileAgent(AgentId::geminiCli,
+                        places.fromEnvironment(QStringLiteral("GEMINI_CLI_HOME"), places.home) +
+                            QStringLiteral("/.gemini"),
                         {QStringLiteral("BeforeAgent"), QStringLiteral("AfterAgent")},
-                        Format::jsonWithComments),
-      m_folder(places.fromEnvironment(QStringLiteral("GEMINI_CLI_HOME"), places.home) +
-               QStringLiteral("/.gemini"))
+                        Format::jsonWithComments)
 {}
 
 QString GeminiCliAgent::name() const
@@ -17,7 +17,7 @@ QString GeminiCliAgent::name() const
 
 QString GeminiCliAgent::configPath() const
 {
-    return m_folder + QStringLiteral("/settings.json");
+    return configFolder() + QStringLiteral("/settings.json");
 }
 
 void GeminiCliAgent::addToStatus(const QJsonObject &top, AgentStatus &status) const

@@ -10,14 +10,10 @@ public:
     explicit GeminiCliAgent(const AgentPlaces &places);
 
     QString name() const override;
-    QString configFolder() const override { return m_folder; }
     QString configPath() const override;
 
 protected:
     /// Its folder trust: user hooks run in any folder, but `gemini -p` refuses to run at all in
     /// a folder the user has not trusted.
     void addToStatus(const QJsonObject &top, AgentStatus &status) const override;
-
-private:
-    QString m_folder;
 };

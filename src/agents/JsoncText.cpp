@@ -1,8 +1,9 @@
 #include "agents/JsoncText.h"
 
+#include "agents/AgentConfigFile.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QList>
 
 namespace JsoncText {
@@ -317,23 +318,7 @@ QByteArray withoutComments(const QByteArray &text)
 
 std::optional<QJsonObject> parseObject(const QString &path, const QByteArray &text, QString *error)
 {
-    const QByteArray plain = withoutComments(text);
-    if (plain.trimmed().isEmpty()) {
-        *error = QStringLiteral("%1 is empty").arg(path);
-        return std::nullopt;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(plain, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("%1 is not valid JSON: %2 at offset %3")
-                     .arg(path, parseError.errorString(), QString::number(parseError.offset));
-        return std::nullopt;
-    }
-    if (!document.isObject()) {
-        *error = QStringLiteral("%1 does not hold a JSON object").arg(path);
-        return std::nullopt;
-    }
-    return document.object();
+    return AgentConfigFile::parseObject(path, withoutComments(text), error);
 }
 
 std::optional<QByteArray> adding(const QString &path, const QByteArray &text,

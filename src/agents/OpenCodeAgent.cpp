@@ -35,12 +35,12 @@ constexpr char pluginText[] =
 } // namespace
 
 OpenCodeAgent::OpenCodeAgent(const AgentPlaces &places)
-    : OwnFileAgent(AgentId::openCode),
-      m_folder(places.fromEnvironment(
-          QStringLiteral("OPENCODE_CONFIG_DIR"),
-          places.fromEnvironment(QStringLiteral("XDG_CONFIG_HOME"),
-                                 places.underHome(QStringLiteral(".config"))) +
-              QStringLiteral("/opencode")))
+    : OwnFileAgent(AgentId::openCode,
+                   places.fromEnvironment(
+                       QStringLiteral("OPENCODE_CONFIG_DIR"),
+                       places.fromEnvironment(QStringLiteral("XDG_CONFIG_HOME"),
+                                              places.underHome(QStringLiteral(".config"))) +
+                           QStringLiteral("/opencode")))
 {}
 
 QString OpenCodeAgent::name() const
@@ -50,7 +50,7 @@ QString OpenCodeAgent::name() const
 
 QString OpenCodeAgent::configPath() const
 {
-    return m_folder + QStringLiteral("/plugin/brisklet.js");
+    return configFolder() + QStringLiteral("/plugin/brisklet.js");
 }
 
 QByteArray OpenCodeAgent::content(const HookCommand &command) const

@@ -11,12 +11,8 @@ public:
     explicit OpenCodeAgent(const AgentPlaces &places);
 
     QString name() const override;
-    QString configFolder() const override { return m_folder; }
     QString configPath() const override;
 
 protected:
     QByteArray content(const HookCommand &command) const override;
-
-private:
-    QString m_folder;
 };

@@ -4,10 +4,10 @@
 
 QwenCodeAgent::QwenCodeAgent(const AgentPlaces &places)
     : SettingsFileAgent(AgentId::qwenCode,
+                        places.fromEnvironment(QStringLiteral("QWEN_HOME"),
+                                               places.underHome(QStringLiteral(".qwen"))),
                         {QStringLiteral("UserPromptSubmit"), QStringLiteral("Stop")},
-                        Format::jsonWithComments),
-      m_folder(places.fromEnvironment(QStringLiteral("QWEN_HOME"),
-                                      places.underHome(QStringLiteral(".qwen"))))
+                        Format::jsonWithComments)
 {}
 
 QString QwenCodeAgent::name() const
@@ -17,5 +17,5 @@ QString QwenCodeAgent::name() const
 
 QString QwenCodeAgent::configPath() const
 {
-    return m_folder + QStringLiteral("/settings.json");
+    return configFolder() + QStringLiteral("/settings.json");
 }

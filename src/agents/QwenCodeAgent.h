@@ -10,9 +10,5 @@ public:
     explicit QwenCodeAgent(const AgentPlaces &places);
 
     QString name() const override;
-    QString configFolder() const override { return m_folder; }
     QString configPath() const override;
-
-private:
-    QString m_folder;
 };

@@ -20,8 +20,8 @@ public:
         jsonWithComments
     };
 
-    SettingsFileAgent(AgentId id, HookEntries::EventKeys keys, Format format)
-        : Agent(id), m_keys(std::move(keys)), m_format(format)
+    SettingsFileAgent(AgentId id, QString configFolder, HookEntries::EventKeys keys, Format format)
+        : Agent(id, std::move(configFolder)), m_keys(std::move(keys)), m_format(format)
     {}
 
     const HookEntries::EventKeys &eventKeys() const { return m_keys; }
