@@ -1,4 +1,5 @@
 #include "TrayFixture.h"
+#include "UserTextChecks.h"
 #include "views/MenuContentPresenter.h"
 #include "views/MenuContentView.h"
 #include "views/ToggleSwitch.h"
@@ -48,6 +49,8 @@ private slots:
     void testAlertSaysWhyNothingCame();
     void redrawsAfterEveryChange();
     void everyControlHasAName();
+    void pendingCardShowsUserTextsAsWrittenAndFit_data();
+    void pendingCardShowsUserTextsAsWrittenAndFit();
 
 private:
     template <typename T> static T *find(MenuContentView &view, const QString &name);
@@ -465,6 +468,44 @@ void MenuContentTest::everyControlHasAName()
         const QString name =
             button->accessibleName().isEmpty() ? button->text() : button->accessibleName();
         QVERIFY2(!name.trimmed().isEmpty(), button->metaObject()->className());
+    }
+}
+
+void MenuContentTest::pendingCardShowsUserTextsAsWrittenAndFit_data()
+{
+    addUserTextRows();
+}
+
+void MenuContentTest::pendingCardShowsUserTextsAsWrittenAndFit()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, unit);
+    QFETCH(bool, elided);
+    TrayFixture f;
+    f.store.update([&](AppState &s) {
+        s.exercises.first().name = name;
+        s.exercises.first().unit = unit;
+    });
+    const Exercise exercise = f.store.state().exercises.first();
+    MenuContentView view(f.store, *f.engine, *f.feedback, f.reducedMotion, {}, {});
+    view.show();
+    f.engine->handleAgentStart();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    // The popover keeps its width; the card's texts give way.
+    QCOMPARE(view.width(), 320);
+
+    const QList<std::pair<const char *, QString>> texts{{"pendingName", name},
+                                                        {"pendingAmount", exercise.amountText()}};
+    for (const auto &[objectName, whole] : texts) {
+        auto *label = view.findChild<ElidedLabel *>(objectName);
+        QVERIFY2(label, objectName);
+        checkUserText(label, whole, elided);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        // Inside the card's padding.
+        QVERIFY(label->mapTo(&view, label->rect().topRight()).x() < view.width() - 14);
     }
 }
 

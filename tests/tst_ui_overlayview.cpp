@@ -1,4 +1,5 @@
 #include "OverlayCore.h"
+#include "UserTextChecks.h"
 #include "views/OverlayPresentation.h"
 #include "views/OverlayView.h"
 #include "views/components/ConfettiView.h"
@@ -52,6 +53,8 @@ private slots:
     void texts_data();
     void texts();
     void withoutANudgeOnlyTheHeaderShows();
+    void userTextsShowAsWrittenAndFit_data();
+    void userTextsShowAsWrittenAndFit();
     void firstShowTakesThePendingActivity();
     void controlsTakeNoFocusAndSpeak();
     void snoozeItemsSnooze_data();
@@ -132,6 +135,41 @@ void OverlayViewTest::texts()
     QVERIFY2(texts.contains(QStringLiteral("Time to move!")), qPrintable(texts.join('|')));
     QVERIFY(texts.contains(exercise.name));
     QVERIFY(texts.contains(amount));
+}
+
+void OverlayViewTest::userTextsShowAsWrittenAndFit_data()
+{
+    addUserTextRows();
+}
+
+void OverlayViewTest::userTextsShowAsWrittenAndFit()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, unit);
+    QFETCH(bool, elided);
+    Exercise exercise = activity(Exercise::Kind::reps, 10, 40);
+    exercise.name = name;
+    exercise.unit = unit;
+    Fixture fixture(exercise, 3);
+    fixture.view.show();
+    fixture.engine.handleAgentStart();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.view));
+    QCoreApplication::processEvents();
+
+    const QList<std::pair<const char *, QString>> texts{{"OverlayName", name},
+                                                        {"OverlayAmount", exercise.amountText()}};
+    for (const auto &[objectName, whole] : texts) {
+        auto *label = fixture.view.findChild<ElidedLabel *>(objectName);
+        QVERIFY2(label, objectName);
+        checkUserText(label, whole, elided);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        // Cut at the ring, not under it or past the card.
+        const int right = label->mapTo(&fixture.view, label->rect().topRight()).x();
+        QVERIFY2(right < fixture.view.ring()->mapTo(&fixture.view, QPoint(0, 0)).x(),
+                 qPrintable(QString::number(right)));
+    }
 }
 
 void OverlayViewTest::withoutANudgeOnlyTheHeaderShows()

@@ -70,6 +70,7 @@ private slots:
     void identicalFramesAreNotSentAgain();
     void menuFollowsThePhase();
     void menuActionsReachTheEngineAndTheStore();
+    void pendingLineShowsTheNameAsWritten();
     void addedActionsGoAboveQuit();
     void menuTellsWhatWentWrongWhileItLasts();
     void menuTellsOfTheKeptFileUntilDismissed();
@@ -238,6 +239,18 @@ void StatusItemTest::menuActionsReachTheEngineAndTheStore()
     c.action("Settings")->trigger();
     QCOMPARE(c.calls, (QStringList{"stats", "settings"}));
     QCOMPARE(c.controller.menu().actions(), actions);
+}
+
+void StatusItemTest::pendingLineShowsTheNameAsWritten()
+{
+    TrayFixture f;
+    f.store.update([](AppState &s) { s.exercises.first().name = QStringLiteral("Rolls & neck"); });
+    f.setCompleted("A", 3);
+    Controller c(f);
+    f.engine->handleAgentStart();
+    // Doubled, the ampersand is shown as itself and marks no shortcut.
+    QTRY_VERIFY(c.action("Rolls && neck 3/40"));
+    QVERIFY(QKeySequence::mnemonic(c.action("Rolls && neck 3/40")->text()).isEmpty());
 }
 
 void StatusItemTest::addedActionsGoAboveQuit()

@@ -10,6 +10,7 @@
 #include "views/MenuContentView.h"
 #include "views/MessageRowsSource.h"
 #include "views/components/Icons.h"
+#include "views/components/PlainText.h"
 #include "views/components/Theme.h"
 
 #include <QCoreApplication>
@@ -185,7 +186,7 @@ void StatusItemController::updateMessageLines()
         m_messageLines.append(line);
     }
     // A reason or a path may hold an "&", which a menu would take for a shortcut's mark.
-    const auto literal = [](QString text) { return text.replace(u'&', QStringLiteral("&&")); };
+    const auto literal = PlainText::forMenu;
     for (qsizetype i = 0; i < m_messageLines.size(); ++i) {
         const MessageLine &line = m_messageLines.at(i);
         const bool shown = i < rows.size();
@@ -218,7 +219,8 @@ void StatusItemController::updateMenu()
     m_doneAction->setVisible(showsNudge);
     m_snoozeMenu->menuAction()->setVisible(phase == TriggerEngine::Phase::pending);
     if (showsNudge || snoozed) {
-        const QString info = showsNudge ? m_icon.toolTip() : m_icon.snoozedText;
+        // The nudge's line holds the activity's name, as the user wrote it.
+        const QString info = showsNudge ? PlainText::forMenu(m_icon.toolTip()) : m_icon.snoozedText;
         if (m_pendingInfoAction->text() != info) {
             m_pendingInfoAction->setText(info);
         }

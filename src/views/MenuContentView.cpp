@@ -8,8 +8,10 @@
 #include "views/ToggleSwitch.h"
 #include "views/components/AdaptiveGlassModifier.h"
 #include "views/components/ConfettiView.h"
+#include "views/components/ElidedLabel.h"
 #include "views/components/GradientButtonStyle.h"
 #include "views/components/Icons.h"
+#include "views/components/PlainText.h"
 #include "views/components/ProgressRing.h"
 #include "views/components/ReducedMotion.h"
 #include "views/components/SymbolBounce.h"
@@ -207,15 +209,15 @@ void MenuContentView::buildMiddle(QBoxLayout *layout)
     top->addWidget(m_cardIcon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    m_cardName = new QLabel(m_card);
+    m_cardName = new ElidedLabel(m_card);
+    m_cardName->setObjectName(QStringLiteral("pendingName"));
     QFont nameFont = Theme::font(TextStyle::title3);
     nameFont.setBold(true);
     m_cardName->setFont(nameFont);
-    m_cardName->setTextFormat(Qt::PlainText);
     texts->addWidget(m_cardName);
-    m_cardAmount = new QLabel(m_card);
+    m_cardAmount = new ElidedLabel(m_card);
+    m_cardAmount->setObjectName(QStringLiteral("pendingAmount"));
     m_cardAmount->setFont(Theme::font(TextStyle::callout));
-    m_cardAmount->setTextFormat(Qt::PlainText);
     m_cardAmount->setPalette(dimmed);
     texts->addWidget(m_cardAmount);
     top->addLayout(texts);
@@ -377,8 +379,8 @@ void MenuContentView::refresh()
         m_reason.reset();
     }
     if (showsCard) {
-        m_cardName->setText(pending->name);
-        m_cardAmount->setText(pending->amountText());
+        m_cardName->setFullText(pending->name);
+        m_cardAmount->setFullText(pending->amountText());
         const QString label = MenuContentPresenter::doneLabel(*pending);
         m_done->setText(label);
         m_done->setAccessibleName(label);
@@ -459,7 +461,7 @@ void MenuContentView::refreshGrid()
         const int columnWidth = (contentWidth - 28) / 4 - 4;
         widgets.name->setText(
             widgets.name->fontMetrics().elidedText(cell.name, Qt::ElideRight, columnWidth));
-        widgets.name->setToolTip(cell.name);
+        widgets.name->setToolTip(PlainText::forToolTip(cell.name));
         widgets.name->setAccessibleName(cell.name);
         widgets.ring->setAccessibleName(
             cell.name + QLatin1Char(' ') +

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class ElidedLabel;
 class FeedbackCenter;
 class QBoxLayout;
 class QGridLayout;
@@ -106,8 +107,8 @@ private:
     QPushButton *m_wakeUp = nullptr;
     QWidget *m_card = nullptr;
     QLabel *m_cardIcon = nullptr;
-    QLabel *m_cardName = nullptr;
-    QLabel *m_cardAmount = nullptr;
+    ElidedLabel *m_cardName = nullptr;
+    ElidedLabel *m_cardAmount = nullptr;
     QPushButton *m_done = nullptr;
     QToolButton *m_snooze = nullptr;
 

@@ -44,6 +44,8 @@ QLabel *text(const QString &content, const QFont &font, QWidget *parent)
     auto *label = new QLabel(content, parent);
     label->setFont(font);
     label->setWordWrap(true);
+    // Our texts and the installer's lines, which name the user's files: never markup.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

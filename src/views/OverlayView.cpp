@@ -7,6 +7,7 @@
 #include "views/OverlayPresentation.h"
 #include "views/components/AdaptiveGlassModifier.h"
 #include "views/components/ConfettiView.h"
+#include "views/components/ElidedLabel.h"
 #include "views/components/GradientButtonStyle.h"
 #include "views/components/Icons.h"
 #include "views/components/ProgressRing.h"
@@ -280,11 +281,13 @@ void OverlayView::buildCard()
     row->setSpacing(14);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    m_nameLabel = new QLabel(m_activityRow);
+    m_nameLabel = new ElidedLabel(m_activityRow);
+    m_nameLabel->setObjectName(QStringLiteral("OverlayName"));
     QFont nameFont = Theme::font(Theme::TextStyle::title2);
     nameFont.setBold(true);
     m_nameLabel->setFont(nameFont);
-    m_amountLabel = new QLabel(m_activityRow);
+    m_amountLabel = new ElidedLabel(m_activityRow);
+    m_amountLabel->setObjectName(QStringLiteral("OverlayAmount"));
     texts->addWidget(m_nameLabel);
     texts->addWidget(m_amountLabel);
     row->addLayout(texts);
@@ -323,7 +326,7 @@ void OverlayView::refreshIcons()
         QStringLiteral("figure.strengthtraining.traditional"), headerIconSize, ratio));
     m_snoozeButton->setIcon(Icons::icon(QStringLiteral("moon.zzz"), Theme::secondary(palette())));
     m_doneButton->setIcon(Icons::icon(QStringLiteral("checkmark"), Qt::white));
-    for (QLabel *label : {m_amountLabel, m_counterLabel}) {
+    for (QLabel *label : std::initializer_list<QLabel *>{m_amountLabel, m_counterLabel}) {
         QPalette secondary = label->palette();
         secondary.setColor(QPalette::WindowText, Theme::secondary(palette()));
         label->setPalette(secondary);
@@ -392,8 +395,8 @@ void OverlayView::refresh()
     }
     const Exercise &exercise = *m_displayed;
     const qint64 completed = m_store.state().progress.completed.value(exercise.id, 0);
-    m_nameLabel->setText(exercise.name);
-    m_amountLabel->setText(exercise.amountText());
+    m_nameLabel->setFullText(exercise.name);
+    m_amountLabel->setFullText(exercise.amountText());
     m_ring->setFraction(ringFraction(completed, exercise.dailyGoal));
     const QString counter = counterText(completed, exercise.dailyGoal);
     m_counterLabel->setText(counter);

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+class ElidedLabel;
 class ConfettiView;
 class FeedbackCenter;
 class OverlayPresentation;
@@ -114,8 +115,8 @@ private:
     QLabel *m_headerIcon = nullptr;
     QToolButton *m_snoozeButton = nullptr;
     QWidget *m_activityRow = nullptr;
-    QLabel *m_nameLabel = nullptr;
-    QLabel *m_amountLabel = nullptr;
+    ElidedLabel *m_nameLabel = nullptr;
+    ElidedLabel *m_amountLabel = nullptr;
     ProgressRing *m_ring = nullptr;
     QLabel *m_counterLabel = nullptr;
     QPushButton *m_doneButton = nullptr;

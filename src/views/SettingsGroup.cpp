@@ -1,5 +1,6 @@
 #include "views/SettingsGroup.h"
 
+#include "views/components/PlainText.h"
 #include "views/components/Theme.h"
 
 #include <QEvent>
@@ -85,6 +86,8 @@ void SettingsGroup::setFooter(const QString &text)
 QLabel *SettingsGroup::makeCaption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    // Captions carry outcomes naming the user's files: shown as written.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(Theme::font(Theme::TextStyle::caption));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -110,8 +113,7 @@ void SettingsGroup::makeDestructive(QPushButton *button)
 
 QString SettingsGroup::buttonText(const QString &text)
 {
-    QString escaped = text;
-    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return PlainText::forMenu(text);
 }
 
 void SettingsGroup::fixHeightToContent(QWidget *page)

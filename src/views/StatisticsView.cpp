@@ -5,6 +5,7 @@
 #include "model/Store.h"
 #include "views/RoundedPanel.h"
 #include "views/components/Icons.h"
+#include "views/components/PlainText.h"
 #include "views/components/Theme.h"
 
 #include <QBarCategoryAxis>
@@ -153,6 +154,8 @@ void StatisticsView::build()
     titleBlock->addLayout(titleRow);
     m_exportStatus = label(QString(), Theme::TextStyle::caption, false, m_content);
     m_exportStatus->setObjectName(QStringLiteral("exportStatus"));
+    // It names the file the user chose.
+    m_exportStatus->setTextFormat(Qt::PlainText);
     m_exportStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_exportStatus->hide();
     titleBlock->addWidget(m_exportStatus);
@@ -527,7 +530,8 @@ void StatisticsView::redrawActivities()
         auto *nameLabel = new QLabel(nameMetrics.elidedText(total.name, Qt::ElideRight, nameLimit),
                                      m_activityChart);
         nameLabel->setFont(nameFont);
-        nameLabel->setToolTip(total.name);
+        nameLabel->setTextFormat(Qt::PlainText);
+        nameLabel->setToolTip(PlainText::forToolTip(total.name));
         nameWidth = std::max(nameWidth, nameLabel->sizeHint().width());
         auto *totalLabel = new QLabel(QString::number(total.total), m_activityChart);
         totalLabel->setFont(Theme::font(Theme::TextStyle::caption2));
