@@ -1,3 +1,4 @@
+#include "agents/HookCommands.h"
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "app/PlatformChoice.h"
@@ -38,6 +39,20 @@ SingleInstance::Request instanceRequest(CommandLine::Window window)
     return SingleInstance::Request::show;
 }
 
+HookCommands::Action hookAction(CommandLine::Hooks hooks)
+{
+    switch (hooks) {
+    case CommandLine::Hooks::install:
+        return HookCommands::Action::install;
+    case CommandLine::Hooks::uninstall:
+        return HookCommands::Action::uninstall;
+    case CommandLine::Hooks::status:
+    case CommandLine::Hooks::none:
+        break;
+    }
+    return HookCommands::Action::status;
+}
+
 void answer(AppDelegate &delegate, SingleInstance::Request request)
 {
     switch (request) {
@@ -69,6 +84,18 @@ int main(int argc, char *argv[])
         std::fputs(request.output.toLocal8Bit().constData(), stdout);
         std::fputs(request.error.toLocal8Bit().constData(), stderr);
         return *request.exitStatus;
+    }
+
+    // The agents' hooks need no display and no running copy: the files are the same either way,
+    // and a running Brisklet sees the change in them on its own.
+    if (request.hooks != CommandLine::Hooks::none) {
+        const HookInstaller installer(QDir::homePath(), applicationDataFolder(),
+                                      QProcessEnvironment::systemEnvironment());
+        const HookCommands::Outcome outcome =
+            HookCommands::run(hookAction(request.hooks), installer);
+        std::fputs(outcome.output.toLocal8Bit().constData(), stdout);
+        std::fputs(outcome.error.toLocal8Bit().constData(), stderr);
+        return outcome.exitStatus;
     }
 
     // A login over ssh or a service without a session: Qt would abort in the QApplication with
@@ -111,10 +138,10 @@ int main(int argc, char *argv[])
     QtSoundOutput soundOutput;
     PluginModule statisticsModule(QStringLiteral("brisklet-statistics.so"),
                                   PluginModule::defaultFolders());
-    AppDelegate delegate(
-        {applicationDataFolder(), QDir::homePath(), clock, QTimeZone::systemTimeZone(), soundOutput,
-         DoNotDisturb::Sources::desktop(), QDBusConnection::sessionBus(), &statisticsModule,
-         QProcessEnvironment::systemEnvironment()});
+    AppDelegate delegate({applicationDataFolder(), QDir::homePath(), clock,
+                          QTimeZone::systemTimeZone(), soundOutput,
+                          DoNotDisturb::Sources::desktop(), QDBusConnection::sessionBus(),
+                          &statisticsModule, QProcessEnvironment::systemEnvironment()});
     QObject::connect(&instance, &SingleInstance::requested, &delegate,
                      [&delegate](SingleInstance::Request later) { answer(delegate, later); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,

@@ -205,6 +205,8 @@ private slots:
     void withoutADisplayItSaysSoAndEnds();
     void commandLineAnswersWithoutStarting_data();
     void commandLineAnswersWithoutStarting();
+    void hooksFromTheCommandLine_data();
+    void hooksFromTheCommandLine();
     void windowOptionsOpenTheirWindow();
     void soundLoadsWithTheFirstCue();
 };
@@ -472,6 +474,57 @@ void EndToEndTest::commandLineAnswersWithoutStarting()
     QVERIFY(!QFileInfo::exists(sandbox.appFolder()));
     QVERIFY(
         QDir(sandbox.runtime()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
+}
+
+void EndToEndTest::hooksFromTheCommandLine_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::newRow("Brisklet not running") << false;
+    QTest::newRow("Brisklet running") << true;
+}
+
+void EndToEndTest::hooksFromTheCommandLine()
+{
+    QFETCH(bool, running);
+    Sandbox sandbox;
+    QVERIFY(sandbox.prepare());
+    QVERIFY(QDir().mkpath(sandbox.home() + QStringLiteral("/.claude")));
+    QVERIFY(QDir().mkpath(sandbox.home() + QStringLiteral("/.qwen")));
+    App app(sandbox);
+    if (running) {
+        QVERIFY(app.start());
+        QTRY_VERIFY_WITH_TIMEOUT(sandbox.readState().has_value(), launchTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(answersHealth(quint16(sandbox.readState()->settings.serverPort)),
+                                 launchTimeoutMs);
+    }
+    // Without a display, as from a terminal over ssh.
+    const auto run = [&](const QString &option, int exitCode) {
+        App command(sandbox, {option});
+        command.process().setStandardOutputFile({});
+        [&] {
+            QVERIFY(command.start());
+            QVERIFY(command.process().waitForFinished(launchTimeoutMs));
+            QCOMPARE(command.process().exitCode(), exitCode);
+        }();
+        return QString::fromUtf8(command.process().readAllStandardOutput())
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    const HookInstaller installer(sandbox.home(), sandbox.appFolder());
+    QStringList lines = run(QStringLiteral("--install-hooks"), 0);
+    QCOMPARE(lines.size(), int(installer.agents().size()));
+    QVERIFY2(lines.at(0).startsWith("Claude Code: detected, connected ("), qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).startsWith("Codex: not found ("), qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(5).startsWith("Qwen Code: detected, connected ("), qPrintable(lines.at(5)));
+    QCOMPARE(installer.status().of(AgentId::qwenCode).connection(),
+             AgentStatus::Connection::connected);
+    QCOMPARE(run(QStringLiteral("--hook-status"), 0), lines);
+
+    lines = run(QStringLiteral("--uninstall-hooks"), 0);
+    QVERIFY2(lines.at(0).startsWith("Claude Code: detected, not connected ("),
+             qPrintable(lines.at(0)));
+    // Found but not connected: the status says so with its exit code.
+    QCOMPARE(run(QStringLiteral("--hook-status"), 1), lines);
+    QCOMPARE(app.isRunning(), running);
 }
 
 void EndToEndTest::windowOptionsOpenTheirWindow()

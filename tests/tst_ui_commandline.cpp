@@ -5,6 +5,7 @@
 // The options as the parser reads them; tst_endtoend runs them through the real program.
 
 Q_DECLARE_METATYPE(CommandLine::Window)
+Q_DECLARE_METATYPE(CommandLine::Hooks)
 
 class CommandLineTest : public QObject
 {
@@ -13,6 +14,8 @@ class CommandLineTest : public QObject
 private slots:
     void reads_data();
     void reads();
+    void hookOptions_data();
+    void hookOptions();
     void helpNamesEveryOptionAndTheProgram();
 };
 
@@ -74,12 +77,44 @@ void CommandLineTest::reads()
     QCOMPARE(request.window, window);
 }
 
+void CommandLineTest::hookOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitStatus"); // -1: the program goes on
+    QTest::addColumn<CommandLine::Hooks>("hooks");
+    using H = CommandLine::Hooks;
+    QTest::newRow("none") << QStringList{} << -1 << H::none;
+    QTest::newRow("install") << QStringList{"--install-hooks"} << -1 << H::install;
+    QTest::newRow("uninstall") << QStringList{"--uninstall-hooks"} << -1 << H::uninstall;
+    QTest::newRow("status") << QStringList{"--hook-status"} << -1 << H::status;
+    QTest::newRow("two at once") << QStringList{"--install-hooks", "--uninstall-hooks"} << 2
+                                 << H::none;
+    QTest::newRow("with a window") << QStringList{"--hook-status", "--settings"} << 2 << H::none;
+    QTest::newRow("help wins") << QStringList{"--install-hooks", "--help"} << 0 << H::none;
+}
+
+void CommandLineTest::hookOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitStatus);
+    QFETCH(CommandLine::Hooks, hooks);
+    CommandLine commandLine(QStringLiteral("1.2.3"));
+    arguments.prepend(QStringLiteral("brisklet"));
+    const CommandLine::Request request = commandLine.parse(arguments);
+    QCOMPARE(request.exitStatus.value_or(-1), exitStatus);
+    QCOMPARE(request.hooks, hooks);
+    if (exitStatus == 2) {
+        QVERIFY2(request.error.contains("cannot be used together"), qPrintable(request.error));
+    }
+}
+
 void CommandLineTest::helpNamesEveryOptionAndTheProgram()
 {
     CommandLine commandLine(QStringLiteral("1.2.3"));
     const QString help =
         commandLine.parse({QStringLiteral("./brisklet"), QStringLiteral("--help")}).output;
-    for (const char *option : {"--help", "--version", "--settings", "--statistics"}) {
+    for (const char *option : {"--help", "--version", "--settings", "--statistics",
+                               "--install-hooks", "--uninstall-hooks", "--hook-status"}) {
         QVERIFY2(help.contains(QLatin1String(option)), option);
     }
     QVERIFY(!help.contains(QLatin1String("<executable_name>")));

@@ -16,7 +16,19 @@ CommandLine::CommandLine(QString version)
       m_statistics(QStringLiteral("statistics"),
                    QCoreApplication::translate(
                        "CommandLine", "Open the Statistics window (in the running Brisklet, or "
-                                      "start Brisklet with it)."))
+                                      "start Brisklet with it).")),
+      m_installHooks(QStringLiteral("install-hooks"),
+                     QCoreApplication::translate(
+                         "CommandLine", "Connect every agent found here to Brisklet, print each "
+                                        "agent's state and exit (0: all of them connected).")),
+      m_uninstallHooks(QStringLiteral("uninstall-hooks"),
+                       QCoreApplication::translate(
+                           "CommandLine", "Remove Brisklet's hooks from every agent, print each "
+                                          "agent's state and exit.")),
+      m_hookStatus(QStringLiteral("hook-status"),
+                   QCoreApplication::translate(
+                       "CommandLine", "Print one line per agent (found, connected, trusted) and "
+                                      "exit (0: every agent found is connected)."))
 {
     m_parser.setApplicationDescription(QCoreApplication::translate(
         "CommandLine", "Brisklet turns the time an AI coding agent works into short activities.\n"
@@ -27,6 +39,9 @@ CommandLine::CommandLine(QString version)
     m_parser.addOption(m_showVersion);
     m_parser.addOption(m_settings);
     m_parser.addOption(m_statistics);
+    m_parser.addOption(m_installHooks);
+    m_parser.addOption(m_uninstallHooks);
+    m_parser.addOption(m_hookStatus);
 }
 
 CommandLine::Request CommandLine::parse(const QStringList &arguments)
@@ -63,6 +78,22 @@ CommandLine::Request CommandLine::parse(const QStringList &arguments)
     if (m_parser.isSet(m_settings) && m_parser.isSet(m_statistics)) {
         return refuse(QCoreApplication::translate(
             "CommandLine", "--settings and --statistics cannot be used together."));
+    }
+    const int hookActions = int(m_parser.isSet(m_installHooks)) +
+                            int(m_parser.isSet(m_uninstallHooks)) +
+                            int(m_parser.isSet(m_hookStatus));
+    if (hookActions > 1 ||
+        (hookActions == 1 && (m_parser.isSet(m_settings) || m_parser.isSet(m_statistics)))) {
+        return refuse(QCoreApplication::translate(
+            "CommandLine", "--install-hooks, --uninstall-hooks and --hook-status cannot be used "
+                           "together or with a window."));
+    }
+    if (m_parser.isSet(m_installHooks)) {
+        request.hooks = Hooks::install;
+    } else if (m_parser.isSet(m_uninstallHooks)) {
+        request.hooks = Hooks::uninstall;
+    } else if (m_parser.isSet(m_hookStatus)) {
+        request.hooks = Hooks::status;
     }
     if (m_parser.isSet(m_settings)) {
         request.window = Window::settings;

@@ -22,6 +22,15 @@ public:
         statistics,
     };
 
+    /// What to do with the agents' hooks, instead of starting the application.
+    enum class Hooks
+    {
+        none,
+        install,
+        uninstall,
+        status,
+    };
+
     /// What this start of the program is asked to do.
     struct Request
     {
@@ -32,6 +41,7 @@ public:
         /// Printed on standard error (what was wrong with the command line).
         QString error;
         Window window = Window::none;
+        Hooks hooks = Hooks::none;
     };
 
     /// The exit status of a command line that cannot be understood, as getopt programs use.
@@ -51,4 +61,7 @@ private:
     QCommandLineOption m_showVersion;
     QCommandLineOption m_settings;
     QCommandLineOption m_statistics;
+    QCommandLineOption m_installHooks;
+    QCommandLineOption m_uninstallHooks;
+    QCommandLineOption m_hookStatus;
 };
