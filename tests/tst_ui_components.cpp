@@ -47,6 +47,8 @@ private slots:
     void ringClamping();
     void ringAnimatesWhileVisible();
     void ringDrawsArcFromTwelveClockwise();
+    void ringStrokeIsCentredOnItsDiameter_data();
+    void ringStrokeIsCentredOnItsDiameter();
     void gradientButtonPressedLook();
     void gradientButtonLayout();
     void gradientButtonFocusRing_data();
@@ -145,7 +147,7 @@ void TestComponents::ringClamping()
     QCOMPARE(ring.isComplete(), complete);
     QCOMPARE(ring.shownFraction(), shown);
     QCOMPARE(ring.checkmarkPresence(), complete ? 1.0 : 0.0);
-    QCOMPARE(ring.sizeHint(), QSize(40, 40));
+    QCOMPARE(ring.sizeHint(), QSize(44, 44));
 
     // Complete rings are green, with the checkmark in the middle; others keep their colour.
     ring.resize(ring.sizeHint());
@@ -206,6 +208,37 @@ void TestComponents::ringDrawsArcFromTwelveClockwise()
     QVERIFY2(upperRight.blue() > 200 && upperRight.alpha() > 200,
              qPrintable(upperRight.name(QColor::HexArgb)));
     QVERIFY2(upperLeft.alpha() < 80, qPrintable(upperLeft.name(QColor::HexArgb)));
+}
+
+void TestComponents::ringStrokeIsCentredOnItsDiameter_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("lineWidth");
+    // The popover's grid and the card.
+    QTest::newRow("40, 4") << 40 << 4;
+    QTest::newRow("46, 5") << 46 << 5;
+}
+
+void TestComponents::ringStrokeIsCentredOnItsDiameter()
+{
+    QFETCH(int, size);
+    QFETCH(int, lineWidth);
+    ProgressRing ring(size, lineWidth, QColor(0, 0, 255));
+    // Room for the half of the stroke that lies outside the circle.
+    QCOMPARE(ring.sizeHint(), QSize(size + lineWidth, size + lineWidth));
+    ring.resize(ring.sizeHint());
+    ring.setFraction(0.999);
+    const QImage image = paintOnly(ring);
+    const QPointF centre = QRectF(ring.rect()).center();
+    // Along the horizontal through the centre, on the left (the arc passes 9 o'clock): the
+    // stroke spans from size/2 - lineWidth/2 to size/2 + lineWidth/2 away from the centre.
+    const auto alphaAt = [&](qreal distance) {
+        return image.pixelColor(int(std::floor(centre.x() - distance)), int(centre.y())).alpha();
+    };
+    const qreal radius = size / 2.0;
+    QVERIFY2(alphaAt(radius + lineWidth / 2.0 - 1) > 200, "outer half of the stroke");
+    QVERIFY2(alphaAt(radius - lineWidth / 2.0 + 1) > 200, "inner half of the stroke");
+    QVERIFY2(alphaAt(radius - lineWidth / 2.0 - 2) < 80, "inside the ring");
 }
 
 void TestComponents::gradientButtonPressedLook()

@@ -73,7 +73,8 @@ bool ProgressRing::isAnimating() const
 
 QSize ProgressRing::sizeHint() const
 {
-    return QSize(m_size, m_size);
+    // The circle's diameter, and half the stroke on either side of it.
+    return QSize(m_size + m_lineWidth, m_size + m_lineWidth);
 }
 
 QSize ProgressRing::minimumSizeHint() const
@@ -85,7 +86,8 @@ void ProgressRing::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The stroke is centred on the circle of the given diameter, so half of it lies outside.
+    // The stroke is centred on the circle of the given diameter, so half of it lies outside;
+    // the widget leaves room for that half (a smaller one shrinks the circle to fit).
     const qreal side = std::min<qreal>(m_size, std::min(width(), height()) - m_lineWidth);
     const QPointF centre = QRectF(rect()).center();
     const QRectF circle(centre.x() - side / 2, centre.y() - side / 2, side, side);

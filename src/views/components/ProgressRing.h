@@ -7,7 +7,8 @@
 /// A circular progress indicator: a faint full track and an arc from 12 o'clock clockwise over
 /// the fraction done (clamped to 0…1). At 1 or more the arc turns green and a checkmark scales
 /// and fades in. Changes of the arc follow the ring spring; the checkmark follows the ordinary
-/// spring. Animations run only while the ring is visible.
+/// spring. Animations run only while the ring is visible. The stroke is centred on the circle of
+/// the given diameter, so the widget is a line width larger than it.
 class ProgressRing : public QWidget
 {
     Q_OBJECT
