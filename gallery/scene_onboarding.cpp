@@ -39,6 +39,14 @@ const GalleryScene scene(QStringLiteral("onboarding"), [](GalleryContext &ctx) {
         install->click();
     }
     ctx.capture(view.get(), QStringLiteral("onboarding-2-hooks-installed"));
+    // A machine with several agents, connected from this step.
+    for (const char *folder : {".claude", ".codex", ".gemini", ".qwen"}) {
+        QDir().mkpath(home + QLatin1Char('/') + QString::fromLatin1(folder));
+    }
+    if (auto *install = view->findChild<QPushButton *>(QStringLiteral("installHooksButton"))) {
+        install->click();
+    }
+    ctx.capture(view.get(), QStringLiteral("onboarding-2-hooks-agents-connected"));
     view->goTo(Step::activities);
     ctx.capture(view.get(), QStringLiteral("onboarding-3-activities"));
     view->setWorkingExercises({});

@@ -115,9 +115,11 @@ const GalleryScene scene("settings", [](GalleryContext &context) {
     captureHooks(context, scene, QStringLiteral("settings-hooks-none"));
     scene.problem.clear();
 
-    // Both agents present, never connected.
-    AgentHome::addAgent(home, QStringLiteral(".claude"));
-    AgentHome::addAgent(home, QStringLiteral(".codex"));
+    // Every agent present, never connected.
+    for (const char *folder :
+         {".claude", ".codex", ".gemini", ".copilot", ".config/opencode", ".qwen"}) {
+        AgentHome::addAgent(home, QString::fromLatin1(folder));
+    }
     captureHooks(context, scene, QStringLiteral("settings-hooks-disconnected"));
 
     // Installed from this tab: connected, Codex waiting for the user's trust.
