@@ -18,6 +18,7 @@ private slots:
     void offerFollowsTheFacts_data();
     void offerFollowsTheFacts();
     void agentDroppingOurEntriesIsNoticedAndReconnected();
+    void aFileOfOurOwnRemovedIsNoticedAndReconnected();
 };
 
 void ReconnectOfferTest::offerFollowsTheFacts_data()
@@ -106,6 +107,22 @@ void ReconnectOfferTest::agentDroppingOurEntriesIsNoticedAndReconnected()
     QVERIFY(!offer.isOffered());
     QVERIFY(
         !readBytes(fixture.installer.configPath(AgentId::claudeCode)).contains("BRISKLET_TOKEN"));
+}
+
+void ReconnectOfferTest::aFileOfOurOwnRemovedIsNoticedAndReconnected()
+{
+    SettingsFixture fixture;
+    AgentHome::addAgent(fixture.homeFolder(), ".config/opencode");
+    fixture.installer.install();
+    AgentReconnectOffer offer(fixture.installer);
+    QVERIFY(!offer.isOffered());
+    // The user cleans OpenCode's plugin folder: Brisklet's plugin goes with it.
+    const QString plugin = fixture.installer.configPath(AgentId::openCode);
+    QVERIFY(QFile::remove(plugin));
+    QTRY_VERIFY(offer.isOffered());
+    offer.action()->trigger();
+    QVERIFY(!offer.isOffered());
+    QVERIFY(QFile::exists(plugin));
 }
 
 QTEST_MAIN(ReconnectOfferTest)
