@@ -3,6 +3,7 @@
 #include "agents/HookEndpoint.h"
 #include "app/AgentReconnectOffer.h"
 #include "app/ApplicationMode.h"
+#include "app/FreeMemory.h"
 #include "app/MenuPopover.h"
 #include "app/NudgeNotification.h"
 #include "app/OnboardingWindowController.h"
@@ -101,6 +102,9 @@ void AppDelegate::applicationDidFinishLaunching()
         [this] {
             holdWhileQuiet();
             m_reducedMotion->followDesktop();
+            // The launch's passing allocations (the state file's text, the icons' renderings)
+            // are free by now.
+            FreeMemory::giveBack();
         },
         Qt::QueuedConnection);
 

@@ -1,6 +1,7 @@
 #include "app/KeptWindowController.h"
 
 #include "app/ApplicationMode.h"
+#include "app/FreeMemory.h"
 #include "app/WindowPlacement.h"
 
 #include <QEvent>
@@ -51,6 +52,8 @@ bool KeptWindowController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window.get() && event->type() == QEvent::Close) {
         m_mode.setMode(ApplicationMode::Mode::accessory);
+        // What the window's painting and layout used is free now; the heap keeps it otherwise.
+        FreeMemory::giveBackLater();
     }
     return QObject::eventFilter(watched, event);
 }
