@@ -114,6 +114,14 @@ bool OverlayDesktop::startSystemMove(QWindow *window)
 
 void OverlayDesktop::setInputRegion(QWidget *window, const QRegion &region)
 {
+    if (isWayland()) {
+        // A Wayland window's mask is its surface's input region; it does not clip what the
+        // window paints (the widget's own mask would).
+        if (QWindow *handle = window ? window->windowHandle() : nullptr) {
+            handle->setMask(region);
+        }
+        return;
+    }
 #ifdef BRISKLET_HAVE_XCB
     xcb_connection_t *connection = x11Connection();
     if (!connection || !window) {

@@ -41,7 +41,8 @@ public:
     /// clicks elsewhere go to whatever lies below, as if the window were not there. An empty
     /// region gives the whole window back its input. On X11 this is the window's XShape input
     /// region, which the mask (the bounding shape) does not set while a compositor blends the
-    /// translucent margin; elsewhere it does nothing, and the whole window takes input.
+    /// translucent margin; on Wayland the surface's input region; elsewhere it does nothing,
+    /// and the whole window takes input.
     static void setInputRegion(QWidget *window, const QRegion &region);
 
     /// The pointer in global coordinates; none where the platform does not tell (Wayland tells
