@@ -1,0 +1,610 @@
+#include "FakeClock.h"
+#include "LoopbackClient.h"
+#include "PrivateBus.h"
+#include "model/AppState.h"
+#include "model/DayFormatter.h"
+#include "model/Store.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimeZone>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <sys/prctl.h>
+#include <xcb/xcb.h>
+
+// Brisklet in the desktops people use, as Debian ships them: each shell (its window manager and
+// its panel) started once under Xvfb on buses of the test's own, the real program in it, and
+// what it shows read from the screen the X server holds, never from the program itself.
+
+namespace {
+
+/// Ends a helper program with the test, even when the test is killed at its time limit.
+void endsWithTheTest(QProcess &process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+QString run(const QString &program, const QStringList &arguments,
+            const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    process.waitForFinished(20000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+/// What one desktop needs and how it starts: the programs, in order, each with what shows it
+/// has come up.
+struct Shell
+{
+    QString name;
+    /// XDG_CURRENT_DESKTOP.
+    QString desktop;
+    /// Programs that must be installed.
+    QStringList programs;
+    /// D-Bus services of the machine this desktop starts by activation (their .service files).
+    QStringList services;
+    /// Each program of the session, with its arguments.
+    QList<QStringList> commands;
+    /// Extra environment.
+    QStringList environment;
+    /// The panel's edge as the desktop starts: true at the top.
+    bool panelAtTop = true;
+    /// The item is opened by a double click (the shell shows the menu on a single one).
+    bool doubleClick = false;
+    /// The shell needs a system bus (logind, accounts).
+    bool systemBus = false;
+    /// Run once the shell is up (leave an overview, for instance).
+    QList<QStringList> afterStart;
+};
+
+QList<Shell> shells()
+{
+    return {
+        {QStringLiteral("XFCE"),
+         QStringLiteral("XFCE"),
+         {"xfwm4", "xfce4-panel", "xfconf-query"},
+         {"org.xfce.Xfconf"},
+         {{"xfwm4", "--compositor=off"}, {"xfce4-panel"}},
+         {},
+         true,
+         false,
+         false,
+         {}},
+        {QStringLiteral("LXQt"),
+         QStringLiteral("LXQt"),
+         {"openbox", "lxqt-panel"},
+         {},
+         {{"openbox"}, {"lxqt-panel"}},
+         // The panel finds its packaged layout there, as the LXQt session sets it.
+         {"XDG_CONFIG_DIRS=/etc/xdg:/usr/share"},
+         false,
+         false,
+         false,
+         {}},
+        {QStringLiteral("KDE Plasma"),
+         QStringLiteral("KDE"),
+         {"kwin_x11", "plasmashell"},
+         {"org.kde.ActivityManager", "org.kde.kded5", "org.kde.kglobalaccel"},
+         {{"kwin_x11"}, {"plasmashell", "--no-respawn"}},
+         {"KDE_FULL_SESSION=true", "KDE_SESSION_VERSION=5"},
+         false,
+         false,
+         false,
+         {}},
+        {QStringLiteral("GNOME"),
+         QStringLiteral("GNOME"),
+         {"gnome-shell", "gsettings"},
+         {"ca.desrt.dconf", "org.gnome.Shell.Notifications"},
+         {{"gnome-shell", "--x11", "--replace"}},
+         {},
+         true,
+         true,
+         true,
+         {{"xdotool", "key", "Escape"}}},
+    };
+}
+
+/// The X server's picture of a part of the screen.
+QImage grab(xcb_connection_t *connection, const QRect &area)
+{
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, qint16(area.x()),
+                      qint16(area.y()), quint16(area.width()), quint16(area.height()), ~0u),
+        nullptr);
+    if (!reply) {
+        return {};
+    }
+    const QImage image(xcb_get_image_data(reply), area.width(), area.height(),
+                       QImage::Format_RGB32);
+    QImage copy = image.copy();
+    std::free(reply);
+    return copy;
+}
+
+/// Where two pictures of the same size differ.
+QRect difference(const QImage &a, const QImage &b)
+{
+    QRect changed;
+    if (a.size() != b.size()) {
+        return changed;
+    }
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *lineA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *lineB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if ((lineA[x] & 0xffffff) != (lineB[x] & 0xffffff)) {
+                changed |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return changed;
+}
+
+/// Where our mark is in `image` within `area`: the pixels of its accent colour, which no desktop's
+/// panel here shows of its own.
+QRect accentPixels(const QImage &image, const QRect &area)
+{
+    QRect found;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const int r = qRed(line[x]);
+            const int g = qGreen(line[x]);
+            const int b = qBlue(line[x]);
+            if (r > 170 && r - g > 70 && r - b > 60) {
+                found |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return found;
+}
+
+struct Window
+{
+    quint64 id = 0;
+    QRect frame;
+};
+
+} // namespace
+
+class DesktopsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void desktop_data();
+    void desktop();
+    void cleanup();
+
+private:
+    /// Starts the X server, the buses and the shell; a reason to skip when it cannot.
+    QString startShell(const Shell &shell);
+    void stopAll();
+    void startBrisklet();
+    QString x(const QString &program, const QStringList &arguments) const
+    {
+        return run(program, arguments, m_environment);
+    }
+    /// The program's visible windows.
+    QList<Window> briskletWindows() const;
+    /// The screen less the panels, as the window manager publishes it.
+    QRect workArea() const
+    {
+        const QStringList values =
+            x("xprop", {"-root", "_NET_WORKAREA"}).section(u'=', 1).split(u',');
+        if (values.size() < 4) {
+            return m_screen;
+        }
+        return {values.at(0).toInt(), values.at(1).toInt(), values.at(2).toInt(),
+                values.at(3).toInt()};
+    }
+    /// The screen, once it has stopped changing for a moment.
+    QImage settledScreen();
+    void saveScreen(const QString &name);
+    bool nudge();
+
+    QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+    std::unique_ptr<PrivateBus> m_session;
+    std::unique_ptr<PrivateBus> m_system;
+    QProcess m_app;
+    xcb_connection_t *m_x = nullptr;
+    QRect m_screen{0, 0, 1280, 800};
+    quint16 m_port = 0;
+    QString m_token;
+    QString m_artifacts;
+};
+
+void DesktopsTest::initTestCase()
+{
+    m_artifacts = QStringLiteral(BRISKLET_BINARY_DIR "/desktops");
+    QDir().mkpath(m_artifacts);
+}
+
+void DesktopsTest::desktop_data()
+{
+    QTest::addColumn<int>("index");
+    const QList<Shell> all = shells();
+    for (int i = 0; i < all.size(); ++i) {
+        QTest::newRow(qPrintable(all.at(i).name)) << i;
+    }
+}
+
+QString DesktopsTest::startShell(const Shell &shell)
+{
+    for (const QString &program : QStringList{"Xvfb", "xdotool"} + shell.programs) {
+        if (QStandardPaths::findExecutable(program).isEmpty()) {
+            return program + QStringLiteral(" is not installed");
+        }
+    }
+    const QString home = m_home.filePath(shell.desktop);
+    for (const char *folder : {"data/Brisklet", "config", "cache", "runtime", "services"}) {
+        QDir().mkpath(home + u'/' + QLatin1String(folder));
+    }
+    QFile::setPermissions(home + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Only the services this desktop starts by activation, from the machine's own files.
+    for (const QString &service : shell.services) {
+        const QString file = QStringLiteral("/usr/share/dbus-1/services/") + service + ".service";
+        if (!QFile::link(file, home + QStringLiteral("/services/") + service + ".service")) {
+            return file + QStringLiteral(" is missing");
+        }
+    }
+
+    auto *xvfb = m_processes.emplace_back(std::make_unique<QProcess>()).get();
+    endsWithTheTest(*xvfb);
+    xvfb->start(QStringLiteral("Xvfb"),
+                {"-displayfd", "1", "-nolisten", "tcp", "+extension", "GLX", "-screen", "0",
+                 QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height())});
+    QByteArray number;
+    while (!number.contains('\n') && xvfb->waitForReadyRead(10000)) {
+        number += xvfb->readAllStandardOutput();
+    }
+    number = number.trimmed();
+    if (number.isEmpty()) {
+        return QStringLiteral("Xvfb did not start");
+    }
+    const QString display = QStringLiteral(":") + QString::fromLatin1(number);
+    m_x = xcb_connect(qPrintable(display), nullptr);
+    if (xcb_connection_has_error(m_x)) {
+        return QStringLiteral("Xvfb turned the test away");
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : env.keys()) {
+        if (name.startsWith(QLatin1String("XDG_")) || name.startsWith(QLatin1String("DBUS_")) ||
+            name == QLatin1String("WAYLAND_DISPLAY") ||
+            name == QLatin1String("GSETTINGS_BACKEND") || name.startsWith(QLatin1String("QT_"))) {
+            env.remove(name);
+        }
+    }
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), shell.desktop);
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
+    for (const QString &pair : shell.environment) {
+        env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    }
+    m_session = std::make_unique<PrivateBus>(home + QStringLiteral("/services"), env);
+    if (m_session->address().isEmpty()) {
+        return QStringLiteral("dbus-daemon did not start");
+    }
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_session->address());
+    if (shell.systemBus) {
+        m_system = std::make_unique<PrivateBus>(QString(), env);
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_system->address());
+    }
+    m_environment = env;
+
+    if (shell.desktop == QLatin1String("GNOME")) {
+        // The extension that hosts status items, enabled before the shell reads its settings.
+        x(QStringLiteral("gsettings"),
+          {"set", "org.gnome.shell", "enabled-extensions", "['ubuntu-appindicators@ubuntu.com']"});
+        x(QStringLiteral("gsettings"),
+          {"set", "org.gnome.shell", "welcome-dialog-last-shown-version", "'999'"});
+    }
+    if (shell.desktop == QLatin1String("XFCE")) {
+        // The packaged layout, as a first login copies it (else the panel asks what to do).
+        const QString channel = home + QStringLiteral("/config/xfce4/xfconf/xfce-perchannel-xml");
+        QDir().mkpath(channel);
+        QFile::copy(QStringLiteral("/etc/xdg/xfce4/panel/default.xml"),
+                    channel + QStringLiteral("/xfce4-panel.xml"));
+    }
+
+    for (const QStringList &command : shell.commands) {
+        auto *process = m_processes.emplace_back(std::make_unique<QProcess>()).get();
+        endsWithTheTest(*process);
+        process->setProcessEnvironment(env);
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setStandardOutputFile(m_artifacts + u'/' + shell.desktop + u'-' + command.first() +
+                                       QStringLiteral(".log"));
+        process->setStandardErrorFile(m_artifacts + u'/' + shell.desktop + u'-' + command.first() +
+                                      QStringLiteral(".log"));
+        process->start(command.first(), command.mid(1));
+        if (!process->waitForStarted(10000)) {
+            return command.first() + QStringLiteral(" did not start");
+        }
+        if (process == m_processes.at(1).get()) {
+            // The window manager first: it owns the screen before the panel asks for struts.
+            QElapsedTimer waited;
+            waited.start();
+            while (!x("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains(u'#') &&
+                   waited.elapsed() < 30000 && process->state() == QProcess::Running) {
+                QThread::msleep(100);
+            }
+        }
+    }
+    // The panel is up once it holds the StatusNotifier watcher's name, or the tray's selection.
+    QElapsedTimer waited;
+    waited.start();
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(m_session->address(), QStringLiteral("observer"));
+    while (waited.elapsed() < 60000) {
+        if (bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"))) {
+            break;
+        }
+        for (const auto &process : m_processes) {
+            if (process->state() != QProcess::Running) {
+                return process->program() + QStringLiteral(" ended: see ") + m_artifacts;
+            }
+        }
+        QThread::msleep(200);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("observer"));
+    if (waited.elapsed() >= 60000) {
+        return QStringLiteral("no StatusNotifier host came up in 60 s");
+    }
+    for (const QStringList &command : shell.afterStart) {
+        QThread::msleep(1000);
+        x(command.first(), command.mid(1));
+    }
+    return {};
+}
+
+void DesktopsTest::startBrisklet()
+{
+    const QString folder = m_environment.value(QStringLiteral("XDG_DATA_HOME")) + "/Brisklet";
+    const FakeClock clock(QDateTime::currentDateTimeUtc());
+    const DayFormatter formatter(QTimeZone::utc());
+    AppState state = Store::defaultState(clock, formatter);
+    state.settings.cooldownMinutes = 0;
+    state.settings.alertIntensity = Settings::AlertIntensity::overlay;
+    state.progress.completed.insert(state.exercises.first().id, 3);
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        state.settings.serverPort = probe.serverPort();
+    }
+    m_port = quint16(state.settings.serverPort);
+    m_token = state.settings.serverToken;
+    QFile file(folder + QStringLiteral("/state.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(state.encode());
+    file.close();
+    QFile finished(folder + QStringLiteral("/onboarding-finished"));
+    QVERIFY(finished.open(QIODevice::WriteOnly));
+    finished.close();
+
+    QProcessEnvironment env = m_environment;
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_app.setProgram(QStringLiteral(BRISKLET_EXECUTABLE));
+    m_app.setProcessEnvironment(env);
+    m_app.setStandardInputFile(QProcess::nullDevice());
+    m_app.setStandardOutputFile(m_artifacts + QStringLiteral("/brisklet.log"));
+    m_app.setStandardErrorFile(m_artifacts + QStringLiteral("/brisklet.log"));
+    endsWithTheTest(m_app);
+    m_app.start();
+    QVERIFY(m_app.waitForStarted(10000));
+}
+
+bool DesktopsTest::nudge()
+{
+    const QByteArray answer = loopback::exchange(
+        m_port, loopback::eventRequest("start", m_token.toUtf8()), std::chrono::seconds(10));
+    return answer.startsWith("HTTP/1.1 200");
+}
+
+QList<Window> DesktopsTest::briskletWindows() const
+{
+    QList<Window> windows;
+    const QStringList ids =
+        x("xdotool", {"search", "--onlyvisible", "--classname", "brisklet"}).split(u'\n');
+    for (const QString &id : ids) {
+        if (id.trimmed().isEmpty()) {
+            continue;
+        }
+        Window window;
+        window.id = id.trimmed().toULongLong();
+        QRect frame;
+        for (const QString &line :
+             x("xdotool", {"getwindowgeometry", "--shell", id.trimmed()}).split(u'\n')) {
+            const QString value = line.section(u'=', 1);
+            if (line.startsWith("X=")) {
+                frame.moveLeft(value.toInt());
+            } else if (line.startsWith("Y=")) {
+                frame.moveTop(value.toInt());
+            } else if (line.startsWith("WIDTH=")) {
+                frame.setWidth(value.toInt());
+            } else if (line.startsWith("HEIGHT=")) {
+                frame.setHeight(value.toInt());
+            }
+        }
+        window.frame = frame;
+        // Qt's own helper windows are 1x1 or off screen.
+        if (frame.width() > 8 && frame.height() > 8 && m_screen.intersects(frame)) {
+            windows << window;
+        }
+    }
+    return windows;
+}
+
+QImage DesktopsTest::settledScreen()
+{
+    QImage last = grab(m_x, m_screen);
+    QElapsedTimer waited;
+    waited.start();
+    int still = 0;
+    while (still < 3 && waited.elapsed() < 15000) {
+        QThread::msleep(300);
+        const QImage now = grab(m_x, m_screen);
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+void DesktopsTest::saveScreen(const QString &name)
+{
+    grab(m_x, m_screen).save(m_artifacts + u'/' + name + QStringLiteral(".png"));
+}
+
+void DesktopsTest::desktop()
+{
+    QFETCH(int, index);
+    const Shell shell = shells().at(index);
+    const QString skip = startShell(shell);
+    if (!skip.isEmpty()) {
+        QSKIP(qPrintable(shell.name + QStringLiteral(": ") + skip));
+    }
+    const QString tag = shell.desktop.toLower();
+
+    // The icon: what the panel shows once the program has started, and only there.
+    const QImage before = settledScreen();
+    startBrisklet();
+    QTRY_VERIFY_WITH_TIMEOUT(!difference(before, grab(m_x, m_screen)).isEmpty(), 20000);
+    const QImage idle = settledScreen();
+    const QRect icon = accentPixels(idle, difference(before, idle));
+    saveScreen(tag + QStringLiteral("-idle"));
+    qInfo() << shell.name << "icon at" << icon;
+    QVERIFY2(!icon.isEmpty() && icon.width() <= 48 && icon.height() <= 48,
+             qPrintable(QStringLiteral("no icon of ours where the panel changed: %1,%2 %3x%4")
+                            .arg(icon.x())
+                            .arg(icon.y())
+                            .arg(icon.width())
+                            .arg(icon.height())));
+    if (shell.panelAtTop) {
+        QVERIFY2(icon.top() < 60, qPrintable(QString::number(icon.top())));
+    } else {
+        QVERIFY2(icon.bottom() > m_screen.height() - 60, qPrintable(QString::number(icon.top())));
+    }
+
+    // A click on it opens the popover next to the icon, inside the screen.
+    const QPoint centre = icon.center();
+    x("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click",
+                  "--repeat", shell.doubleClick ? "2" : "1", "1"});
+    QTRY_VERIFY_WITH_TIMEOUT(!briskletWindows().isEmpty(), 10000);
+    QTest::qWait(500);
+    const QList<Window> opened = briskletWindows();
+    QCOMPARE(opened.size(), 1);
+    const QRect popover = opened.first().frame;
+    saveScreen(tag + QStringLiteral("-popover"));
+    qInfo() << shell.name << "popover at" << popover;
+    QVERIFY2(m_screen.contains(popover), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                        .arg(popover.x())
+                                                        .arg(popover.y())
+                                                        .arg(popover.width())
+                                                        .arg(popover.height())));
+    const int gap =
+        shell.panelAtTop ? popover.top() - icon.bottom() : icon.top() - popover.bottom();
+    QVERIFY2(gap >= 0 && gap <= 40, qPrintable(QString::number(gap)));
+    QVERIFY2(popover.left() <= icon.right() + 20 && popover.right() >= icon.left() - 20,
+             qPrintable(QString::number(popover.left())));
+    x("xdotool", {"key", "Escape"});
+    QTRY_VERIFY_WITH_TIMEOUT(briskletWindows().isEmpty(), 10000);
+
+    // A nudge: the icon changes, and the card comes up at the top right.
+    QVERIFY(nudge());
+    QTRY_VERIFY_WITH_TIMEOUT(briskletWindows().size() == 1, 10000);
+    QTest::qWait(800);
+    const QRect card = briskletWindows().first().frame;
+    saveScreen(tag + QStringLiteral("-card"));
+    qInfo() << shell.name << "card at" << card;
+    QVERIFY2(m_screen.right() - card.right() <= 12 && card.top() <= 60,
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(card.x())
+                            .arg(card.y())
+                            .arg(card.width())
+                            .arg(card.height())));
+    const QRect slot = icon.adjusted(-4, -4, 4, 4);
+    QTRY_VERIFY_WITH_TIMEOUT(grab(m_x, slot) != idle.copy(slot), 5000);
+
+    // The menu the panel draws: its last row, "Quit Brisklet", ends the program.
+    QImage withoutMenu = settledScreen();
+    x("xdotool",
+      {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3"});
+    QTest::qWait(1500);
+    QImage withMenu = grab(m_x, m_screen);
+    saveScreen(tag + QStringLiteral("-menu"));
+    // The panel lights the item up meanwhile: what changes there is not the menu.
+    const QRect menu = difference(withoutMenu.copy(workArea()), withMenu.copy(workArea()))
+                           .translated(workArea().topLeft());
+    qInfo() << shell.name << "menu at" << menu;
+    QVERIFY2(menu.height() > 100, "no menu came up");
+    x("xdotool",
+      {"mousemove", QString::number(menu.center().x()), QString::number(menu.bottom() - 12)});
+    QTest::qWait(300);
+    x("xdotool", {"click", "1"});
+    QVERIFY(m_app.waitForFinished(10000));
+    QCOMPARE(m_app.exitCode(), 0);
+}
+
+void DesktopsTest::cleanup()
+{
+    stopAll();
+}
+
+void DesktopsTest::stopAll()
+{
+    if (m_app.state() != QProcess::NotRunning) {
+        m_app.terminate();
+        if (!m_app.waitForFinished(5000)) {
+            m_app.kill();
+            m_app.waitForFinished(5000);
+        }
+    }
+    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
+        QProcess &process = **it;
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000)) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
+        }
+    }
+    m_processes.clear();
+    if (m_x) {
+        xcb_disconnect(m_x);
+        m_x = nullptr;
+    }
+    m_session.reset();
+    m_system.reset();
+}
+
+QTEST_GUILESS_MAIN(DesktopsTest)
+#include "tst_desktops.moc"
