@@ -38,6 +38,8 @@ private slots:
     void doneLabel();
     void gridCells();
     void streakToolTip();
+    void streakBadgeFromTheFirstDay_data();
+    void streakBadgeFromTheFirstDay();
 
     void doneValidatesThePendingActivity();
     void eachSnoozeItemSnoozesTheEngine_data();
@@ -223,6 +225,33 @@ void MenuContentTest::streakToolTip()
 {
     QCOMPARE(Presenter::streakToolTip(1),
              QStringLiteral("Current streak: 1 day(s) with all goals met"));
+}
+
+void MenuContentTest::streakBadgeFromTheFirstDay_data()
+{
+    QTest::addColumn<qint64>("streak");
+    QTest::newRow("none") << qint64(0);
+    QTest::newRow("exactly one day") << qint64(1);
+    QTest::newRow("two days") << qint64(2);
+}
+
+void MenuContentTest::streakBadgeFromTheFirstDay()
+{
+    QFETCH(qint64, streak);
+    TrayFixture f;
+    f.store.update([&](AppState &s) { s.streak.current = streak; });
+    MenuContentView view(f.store, *f.engine, *f.feedback, f.reducedMotion, {}, {});
+    view.show();
+    QWidget *badge = view.findChild<QWidget *>("streakBadge");
+    QVERIFY(badge);
+    QCOMPARE(badge->isVisible(), streak >= 1);
+    if (streak < 1) {
+        return;
+    }
+    const QString number = QString::number(streak);
+    QVERIFY(find<QLabel>(view, number) && find<QLabel>(view, number)->isVisible());
+    QCOMPARE(badge->toolTip(),
+             QStringLiteral("Current streak: %1 day(s) with all goals met").arg(number));
 }
 
 template <typename T> T *MenuContentTest::find(MenuContentView &view, const QString &name)

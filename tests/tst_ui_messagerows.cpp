@@ -78,6 +78,7 @@ private slots:
     void keptFileToldUntilDismissed();
     void saveFailureToldWhileItLasts();
     void serverThatCannotListenPointsToHooks();
+    void fromTwoRowsToOne();
     void serverFailureOnlyAfterAFailedStart();
 };
 
@@ -232,6 +233,37 @@ void TestUiMessageRows::serverThatCannotListenPointsToHooks()
     popover.show();
     QVERIFY(view->rows().isEmpty());
     QVERIFY(!view->isVisible());
+}
+
+void TestUiMessageRows::fromTwoRowsToOne()
+{
+    Fixture f;
+    f.writeUnreadableState();
+    const auto store = f.open();
+    QString failure = QStringLiteral("The bound address is already in use");
+    MessageRowsSource source(
+        *store, [&failure] { return failure; }, [] {}, [](const QString &) {});
+    QWidget popover;
+    auto *layout = new QVBoxLayout(&popover);
+    auto *view = new MessageRowsView(source);
+    layout->addWidget(view);
+    popover.show();
+    QCOMPARE(view->rows().size(), 2);
+    QVERIFY(shownTexts(view).join(' ').contains(failure));
+    QVERIFY(button(view, QStringLiteral("Open Hooks Settings")));
+    const QString kept = QDir::toNativeSeparators(*store->unreadableFileBackup());
+
+    // The server listens again; the kept file is still to be told.
+    const QString gone = std::exchange(failure, QString());
+    source.refresh();
+    QCOMPARE(view->rows().size(), 1);
+    QCOMPARE(view->rows().first().kind, Kind::stateFileKeptAside);
+    // The new row shows on the next turn of the event loop, as a child added to a shown popover.
+    QTRY_VERIFY2(shownTexts(view).join(' ').contains(kept), qPrintable(shownTexts(view).join(' ')));
+    QVERIFY(!shownTexts(view).join(' ').contains(gone));
+    QVERIFY(!button(view, QStringLiteral("Open Hooks Settings")));
+    QVERIFY(button(view, QStringLiteral("Show in Folder")));
+    QVERIFY(view->isVisible());
 }
 
 void TestUiMessageRows::serverFailureOnlyAfterAFailedStart()

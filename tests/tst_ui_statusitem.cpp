@@ -302,6 +302,14 @@ void StatusItemTest::menuTellsWhatWentWrongWhileItLasts()
                               "Agents can't reach Brisklet: The bound address && port are in use",
                               "Open Hooks Settings", "--"}));
 
+    // One of the two ends: its line goes, the other stays as it was.
+    f.store.recordCompletion(f.store.state().exercises.first());
+    QVERIFY(f.store.lastSaveSucceeded());
+    QTRY_COMPARE(c.visibleTexts().mid(0, 6),
+                 (QStringList{"Open Brisklet", "--",
+                              "Agents can't reach Brisklet: The bound address && port are in use",
+                              "Open Hooks Settings", "--", "Brisklet enabled"}));
+
     // Both end: the lines go, the menu is as before, and no item was made again on the way.
     failure.clear();
     f.store.recordCompletion(f.store.state().exercises.first());
