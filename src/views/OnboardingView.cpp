@@ -481,6 +481,15 @@ void OnboardingView::applyColors()
             button->setPalette(pal);
         }
     }
+    // Fusion draws a radio button's ring in the window colour made darker, which vanishes on a
+    // dark window: there the ring is drawn from a lighter one (the button fills no background).
+    for (QRadioButton *option : findChildren<QRadioButton *>()) {
+        QPalette pal = palette();
+        if (Theme::isDark(pal)) {
+            pal.setColor(QPalette::Window, pal.color(QPalette::Window).lighter(400));
+        }
+        option->setPalette(pal);
+    }
     const qreal dpr = devicePixelRatioF();
     m_welcomeIcon->setPixmap(Icons::gradientPixmap(
         QStringLiteral("figure.strengthtraining.traditional"), heroIconSize, dpr));
