@@ -2,9 +2,13 @@
 // scratch home. Checks that a file that does not parse (or would not survive a rewrite) is never
 // written, that one that parses keeps every member that is not the application's hook entry with
 // an equal value through both steps, and that installing twice equals installing once.
+// The same bytes as Qwen Code's settings, a file that may hold comments and is changed by
+// splicing our entries in and out of its text: what it parses to afterwards must be exactly what
+// the JSON transforms make of what it parsed to before.
 
 #include "agents/HookInstaller.h"
 #include "agents/JsonFidelity.h"
+#include "agents/JsoncText.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +59,7 @@ struct Scratch
             }
         }
         QDir().mkpath(home + QStringLiteral("/.claude"));
+        QDir().mkpath(home + QStringLiteral("/.qwen"));
     }
 };
 
@@ -173,16 +178,66 @@ extern "C" const char *__asan_default_options()
     return "malloc_context_size=4:quarantine_size_mb=32";
 }
 
+void writeInput(const QString &path, const QByteArray &input)
+{
+    QFile file(path);
+    require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the input");
+    file.write(input);
+}
+
+/// The input as Qwen Code's settings.json.
+void commentedSettings(const Scratch &scratch, const QByteArray &input)
+{
+    // Claude Code's file, from the run before, has no say here.
+    QFile::remove(scratch.installer.configPath(AgentId::claudeCode));
+    const QString path = scratch.installer.configPath(AgentId::qwenCode);
+    writeInput(path, input);
+    QString error;
+    const std::optional<QJsonObject> before = JsoncText::parseObject(path, input, &error);
+    const HookInstaller::Result installed = scratch.installer.install();
+    const QByteArray afterInstall = readAll(path);
+    if (!before) {
+        require(afterInstall == input, "a commented file that does not parse was written");
+        require(!installed.isUpdated(AgentId::qwenCode) && installed.errors.size() == 1 &&
+                    installed.errors.first().startsWith(QStringLiteral("Qwen Code: ")),
+                "a refused commented file gave no error line");
+        scratch.installer.uninstall();
+        require(readAll(path) == input, "uninstall wrote a commented file that does not parse");
+        return;
+    }
+    require(installed.errors.isEmpty() && installed.isUpdated(AgentId::qwenCode),
+            "install of a commented file that parses failed");
+    const QString script = scratch.installer.scriptPath();
+    const HookCommand command{
+        script, [&](const QString &event) { return HookInstaller::commandLine(event, script); }};
+    const HookEntries::EventKeys keys{QStringLiteral("UserPromptSubmit"), QStringLiteral("Stop")};
+    const std::optional<QJsonObject> installedObject =
+        JsoncText::parseObject(path, afterInstall, &error);
+    require(installedObject.has_value(), "the spliced file does not parse");
+    require(JsonFidelity::normalized(*installedObject) ==
+                JsonFidelity::normalized(HookEntries::adding(*before, keys, command)),
+            "splicing our entries in differs from adding them");
+    scratch.installer.install();
+    require(readAll(path) == afterInstall, "splicing twice differs from splicing once");
+    const HookInstaller::Result removed = scratch.installer.uninstall();
+    require(removed.errors.isEmpty() && removed.isUpdated(AgentId::qwenCode),
+            "uninstall of a spliced file failed");
+    const std::optional<QJsonObject> removedObject =
+        JsoncText::parseObject(path, readAll(path), &error);
+    require(removedObject.has_value() &&
+                JsonFidelity::normalized(*removedObject) ==
+                    JsonFidelity::normalized(HookEntries::removing(*installedObject)),
+            "splicing our entries out differs from removing them");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static Scratch scratch;
     const QString path = scratch.installer.configPath(AgentId::claudeCode);
     const QByteArray input(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    {
-        QFile file(path);
-        require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "cannot write the input");
-        file.write(input);
-    }
+    commentedSettings(scratch, input);
+    QFile::remove(scratch.installer.configPath(AgentId::qwenCode));
+    writeInput(path, input);
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(input, &error);

@@ -1,5 +1,7 @@
 #include "FileBytes.h"
 #include "agents/HookInstaller.h"
+#include "agents/JsonFidelity.h"
+#include "agents/JsoncText.h"
 #include "agents/SettingsFileAgent.h"
 
 #include <QDateTime>
@@ -72,6 +74,8 @@ private slots:
     void configurationFolderFollowsTheEnvironment();
     void commentedSettingsKeepEverythingElse_data();
     void commentedSettingsKeepEverythingElse();
+    void commentedSettingsAgreeWithTheJsonEdits_data();
+    void commentedSettingsAgreeWithTheJsonEdits();
     void brokenCommentedSettingsAreLeftAlone_data();
     void brokenCommentedSettingsAreLeftAlone();
     void copilotGetsAFileOfItsOwn();
@@ -239,6 +243,52 @@ void AgentsTest::commentedSettingsKeepEverythingElse()
                  expected(fixture + QStringLiteral(".uninstalled.json")));
     }
     QVERIFY(!readBytes(subject.configPath()).contains("brisklet-hook.sh"));
+}
+
+void AgentsTest::commentedSettingsAgreeWithTheJsonEdits_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty object") << QByteArray("{}");
+    QTest::newRow("line ends of Windows")
+        << QByteArray("{\r\n  // x\r\n  \"hooks\": {\r\n    \"Stop\": []\r\n  }\r\n}\r\n");
+    // The file's reader keeps the last of two equal keys, and so does the splicing.
+    QTest::newRow("hooks twice") << QByteArray(
+        "{\"hooks\": {\"Stop\": [1]}, \"hooks\": {\"Stop\": [{\"hooks\": [{\"command\": "
+        "\"'/old/brisklet-hook.sh' stop\"}]}]}}");
+    QTest::newRow("hooks not an object") << QByteArray("{\"hooks\": [] /* a list */}");
+    QTest::newRow("a key with a byte order mark")
+        << QByteArray("{\"hooks\": {\"Note\": [{\"hooks\": [{\"type\": \"command\", "
+                      "\"\xEF\xBB\xBF"
+                      "command\": \"'/old/brisklet-hook.sh' stop\"}]}]}}");
+    QTest::newRow("comment markers in strings")
+        << QByteArray("{\"a\": \"/* not */ // not\", \"hooks\": {} /* } */}");
+}
+
+void AgentsTest::commentedSettingsAgreeWithTheJsonEdits()
+{
+    QFETCH(QByteArray, text);
+    Sandbox box;
+    const auto &qwen = dynamic_cast<const SettingsFileAgent &>(box.agent(AgentId::qwenCode));
+    const QString path = qwen.configPath();
+    QVERIFY(writeBytes(path, text));
+    QString error;
+    const std::optional<QJsonObject> before = JsoncText::parseObject(path, text, &error);
+    QVERIFY2(before, qPrintable(error));
+    const HookCommand command{box.installer.scriptPath(), [&](const QString &event) {
+                                  return box.installer.commandLine(event);
+                              }};
+    QVERIFY(box.installer.install().isUpdated(AgentId::qwenCode));
+    const std::optional<QJsonObject> installed =
+        JsoncText::parseObject(path, readBytes(path), &error);
+    QVERIFY2(installed, qPrintable(error));
+    QCOMPARE(JsonFidelity::normalized(*installed),
+             JsonFidelity::normalized(HookEntries::adding(*before, qwen.eventKeys(), command)));
+    QVERIFY(box.installer.uninstall().isUpdated(AgentId::qwenCode));
+    const std::optional<QJsonObject> removed =
+        JsoncText::parseObject(path, readBytes(path), &error);
+    QVERIFY2(removed, qPrintable(error));
+    QCOMPARE(JsonFidelity::normalized(*removed),
+             JsonFidelity::normalized(HookEntries::removing(*installed)));
 }
 
 void AgentsTest::brokenCommentedSettingsAreLeftAlone_data()

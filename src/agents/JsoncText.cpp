@@ -1,6 +1,7 @@
 #include "agents/JsoncText.h"
 
 #include "agents/AgentConfigFile.h"
+#include "agents/JsonFidelity.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -127,10 +128,13 @@ QByteArray compact(const QJsonValue &value)
     return document.toJson(QJsonDocument::Compact);
 }
 
+/// The value as the whole file's reader sees it (keys rebuilt as JsonFidelity does, so that a
+/// lookup finds what a lookup in the whole file finds).
 QJsonValue parsed(const QByteArray &plain, const Node &node)
 {
-    const QByteArray array = '[' + plain.mid(node.begin, node.end - node.begin) + ']';
-    return QJsonDocument::fromJson(array).array().at(0);
+    const QByteArray wrapped = "{\"v\":" + plain.mid(node.begin, node.end - node.begin) + '}';
+    return JsonFidelity::normalized(QJsonDocument::fromJson(wrapped).object())
+        .value(QStringLiteral("v"));
 }
 
 /// `"key": value` added to an object, on a line of its own when the object spans lines.
@@ -151,8 +155,10 @@ Edit insertMember(const QByteArray &plain, const Node &object, const QString &ke
     return {object.begin + 1, object.begin + 1, "\n" + indent + "  " + pair + "\n" + indent};
 }
 
-/// The element removed with the comma that tied it to its neighbour.
-Edit removeElement(const QByteArray &plain, const Node &array, qsizetype index)
+/// The element removed with the comma that tied it to its neighbour (and the blanks after that
+/// comma, but no comment: it belongs to what follows).
+Edit removeElement(const QByteArray &text, const QByteArray &plain, const Node &array,
+                   qsizetype index)
 {
     const Node &element = array.children.at(index);
     if (array.children.size() == 1) {
@@ -160,7 +166,7 @@ Edit removeElement(const QByteArray &plain, const Node &array, qsizetype index)
     }
     if (index + 1 < array.children.size()) {
         qsizetype end = plain.indexOf(',', element.end) + 1;
-        while (end < plain.size() && QByteArrayView(" \t\r\n").contains(plain.at(end))) {
+        while (end < text.size() && QByteArrayView(" \t\r\n").contains(text.at(end))) {
             ++end;
         }
         return {element.begin, std::min(end, array.children.at(index + 1).begin), {}};
@@ -183,10 +189,10 @@ Edit appendElement(const QByteArray &plain, const Node &array, const QByteArray 
 }
 
 /// The next change that adds ours under one event, or nullopt when the list is as it should be.
-std::optional<Edit> nextAddingEdit(const QByteArray &plain, const Node &top,
+std::optional<Edit> nextAddingEdit(const QByteArray &text, const QByteArray &plain, const Node &top,
                                    const HookEntries::EventKeys &keys, const HookCommand &command)
 {
-    const qsizetype hooksIndex = top.keys.indexOf(QStringLiteral("hooks"));
+    const qsizetype hooksIndex = top.keys.lastIndexOf(QStringLiteral("hooks"));
     if (hooksIndex < 0 || top.children.at(hooksIndex).type != QJsonValue::Object) {
         const QJsonObject hooks =
             HookEntries::adding({}, keys, command).value(QStringLiteral("hooks")).toObject();
@@ -207,7 +213,7 @@ std::optional<Edit> nextAddingEdit(const QByteArray &plain, const Node &top,
                                      std::pair{keys.stop, QStringLiteral("stop")}}) {
         const QJsonObject ours = HookEntries::entry(command.commandLine(event));
         const QByteArray oursText = compact(ours);
-        const qsizetype index = hooks.keys.indexOf(key);
+        const qsizetype index = hooks.keys.lastIndexOf(key);
         if (index < 0) {
             return insertMember(plain, hooks, key, '[' + oursText + ']');
         }
@@ -229,7 +235,7 @@ std::optional<Edit> nextAddingEdit(const QByteArray &plain, const Node &top,
                     return Edit{group.begin, group.end, oursText};
                 }
             } else {
-                return removeElement(plain, list, i);
+                return removeElement(text, plain, list, i);
             }
         }
         if (first < 0) {
@@ -239,9 +245,10 @@ std::optional<Edit> nextAddingEdit(const QByteArray &plain, const Node &top,
     return std::nullopt;
 }
 
-std::optional<Edit> nextRemovingEdit(const QByteArray &plain, const Node &top)
+std::optional<Edit> nextRemovingEdit(const QByteArray &text, const QByteArray &plain,
+                                     const Node &top)
 {
-    const qsizetype hooksIndex = top.keys.indexOf(QStringLiteral("hooks"));
+    const qsizetype hooksIndex = top.keys.lastIndexOf(QStringLiteral("hooks"));
     if (hooksIndex < 0 || top.children.at(hooksIndex).type != QJsonValue::Object) {
         return std::nullopt;
     }
@@ -254,7 +261,7 @@ std::optional<Edit> nextRemovingEdit(const QByteArray &plain, const Node &top)
         const QJsonArray groups = listValue.toArray();
         for (qsizetype i = 0; i < groups.size(); ++i) {
             if (HookEntries::isApplicationEntry(groups.at(i))) {
-                return removeElement(plain, list, i);
+                return removeElement(text, plain, list, i);
             }
         }
     }
@@ -273,7 +280,7 @@ std::optional<QByteArray> applyAll(const QString &path, QByteArray text, QString
         }
         const QByteArray plain = withoutComments(text);
         const Node top = Scanner(plain).value();
-        const std::optional<Edit> edit = nextEdit(plain, top);
+        const std::optional<Edit> edit = nextEdit(text, plain, top);
         if (!edit) {
             return text;
         }
@@ -325,9 +332,10 @@ std::optional<QByteArray> adding(const QString &path, const QByteArray &text,
                                  const HookEntries::EventKeys &keys, const HookCommand &command,
                                  QString *error)
 {
-    return applyAll(path, text, error, [&](const QByteArray &plain, const Node &top) {
-        return nextAddingEdit(plain, top, keys, command);
-    });
+    return applyAll(path, text, error,
+                    [&](const QByteArray &original, const QByteArray &plain, const Node &top) {
+                        return nextAddingEdit(original, plain, top, keys, command);
+                    });
 }
 
 std::optional<QByteArray> removing(const QString &path, const QByteArray &text, QString *error)
