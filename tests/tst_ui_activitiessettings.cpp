@@ -1,17 +1,22 @@
+#include "PrivateDisplay.h"
 #include "SettingsFixture.h"
 #include "views/ActivitiesEditor.h"
 #include "views/ActivitiesSettingsView.h"
 #include "views/ActivityRowDelegate.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 // The Activities tab and its editor, driven with clicks and typing: the working copy, when it
 // may be saved, the number rows' bounds, the kinds, and how the copy follows the store.
@@ -75,6 +80,7 @@ private slots:
     void focusSelectsNothing_data();
     void focusSelectsNothing();
     void dragReorderTakesTheNewOrder();
+    void dropAfterARealDragTakesTheNewOrder();
 };
 
 void ActivitiesSettingsTest::cleanAfterConstruction()
@@ -448,6 +454,67 @@ void ActivitiesSettingsTest::dragReorderTakesTheNewOrder()
     QVERIFY(model->moveRow(QModelIndex(), 0, QModelIndex(), 3));
     QCOMPARE(tab.view->working(), (QList<Exercise>{b, c, a}));
     QCOMPARE(tab.editor().list()->item(2)->text(), QStringLiteral("A"));
+    QVERIFY(tab.view->isDirty());
+}
+
+void ActivitiesSettingsTest::dropAfterARealDragTakesTheNewOrder()
+{
+    // A drag needs a window system that carries one out (the offscreen one drops every drag at
+    // once): on a private X server, in a copy of this test run there.
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        QProcess xvfb;
+        const QString display = privatedisplay::start(xvfb);
+        if (display.isEmpty()) {
+            QSKIP("Xvfb is not installed");
+        }
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("dropAfterARealDragTakesTheNewOrder")});
+        const bool finished = child.waitForFinished(120000);
+        const QByteArray output = child.readAll();
+        xvfb.kill();
+        xvfb.waitForFinished(5000);
+        QVERIFY2(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        return;
+    }
+
+    const Exercise a = activity("A"), b = activity("B"), c = activity("C");
+    Tab tab({a, b, c});
+    QVERIFY(QTest::qWaitForWindowExposed(tab.view.get()));
+    QWindow *window = tab.view->windowHandle();
+    QListWidget *list = tab.editor().list();
+    const auto inWindow = [&](QPoint inViewport) {
+        return list->viewport()->mapTo(tab.view.get(), inViewport);
+    };
+    // The first row, taken by the mouse and let go in the free space below the last one.
+    const QPoint from = inWindow(list->visualItemRect(list->item(0)).center());
+    const QPoint to =
+        inWindow(QPoint(list->viewport()->width() / 2, list->viewport()->height() - 4));
+    QVERIFY(list->visualItemRect(list->item(2)).bottom() < list->viewport()->height() - 8);
+
+    // The drag runs a loop of its own until the drop: the pointer moves on and lets go there.
+    bool dropped = false;
+    QTimer::singleShot(50, tab.view.get(), [&] {
+        QTest::mouseMove(window, to - QPoint(0, 10));
+        QTest::mouseMove(window, to);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+        dropped = true;
+    });
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    const int far = QApplication::startDragDistance() + 10;
+    QTest::mouseMove(window, from + QPoint(0, far / 2));
+    QTest::mouseMove(window, from + QPoint(0, far));
+    QTRY_VERIFY(dropped);
+
+    QCOMPARE(tab.view->working(), (QList<Exercise>{b, c, a}));
+    QCOMPARE(list->item(2)->text(), QStringLiteral("A"));
+    QCOMPARE(list->count(), 3);
     QVERIFY(tab.view->isDirty());
 }
 

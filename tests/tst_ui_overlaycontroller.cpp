@@ -5,12 +5,14 @@
 #include "app/OverlayPlacement.h"
 #include "views/OverlayView.h"
 
+#include <QAnimationDriver>
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -51,6 +53,22 @@ struct Fixture : OverlayCore
                                  reducedMotion, nullptr, timeline.factory()};
 };
 
+/// Animation time that moves only when the test says: Qt's animations (the fade) read it instead
+/// of the clock.
+class StepAnimationDriver : public QAnimationDriver
+{
+public:
+    qint64 elapsed() const override { return m_elapsed; }
+    void advanceTo(std::chrono::milliseconds time)
+    {
+        m_elapsed = time.count();
+        advance();
+    }
+
+private:
+    qint64 m_elapsed = 0;
+};
+
 } // namespace
 
 class OverlayControllerTest : public QObject
@@ -60,6 +78,7 @@ class OverlayControllerTest : public QObject
 private slots:
     void constructionShowsNothing();
     void nudgeShowsTheCardInTheCornerFromTransparent();
+    void fadeInTakesItsDuration();
     void validationLingersThenFadesOut();
     void otherEndsHideAtOnce_data();
     void otherEndsHideAtOnce();
@@ -106,6 +125,33 @@ void OverlayControllerTest::nudgeShowsTheCardInTheCornerFromTransparent()
              OverlayPlacement::topLeft(available, fixture.controller.panel()->size()));
     QCOMPARE(fixture.controller.view()->displayed(), fixture.engine.pendingExercise());
     QTRY_COMPARE(fixture.controller.panel()->windowOpacity(), 1.0);
+}
+
+void OverlayControllerTest::fadeInTakesItsDuration()
+{
+    StepAnimationDriver driver;
+    driver.install();
+    const auto uninstall = qScopeGuard([&] { driver.uninstall(); });
+    Fixture fixture;
+    QWidget *panel = fixture.controller.panel();
+    fixture.nudge();
+    QVERIFY(fixture.visible());
+    // An animation joins the animation time a few turns of the event loop after it starts.
+    for (int turn = 0; turn < 5; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    driver.advanceTo(0ms);
+    QCOMPARE(panel->windowOpacity(), 0.0);
+
+    // 0.18 s from transparent to opaque, evenly.
+    driver.advanceTo(OverlayController::fadeInDuration / 2);
+    QVERIFY2(std::abs(panel->windowOpacity() - 0.5) < 0.1,
+             qPrintable(QString::number(panel->windowOpacity())));
+    driver.advanceTo(OverlayController::fadeInDuration - 10ms);
+    QVERIFY(panel->windowOpacity() < 1.0);
+    driver.advanceTo(OverlayController::fadeInDuration);
+    QCOMPARE(panel->windowOpacity(), 1.0);
+    QCOMPARE(OverlayController::fadeInDuration, 180ms);
 }
 
 void OverlayControllerTest::validationLingersThenFadesOut()
