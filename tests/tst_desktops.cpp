@@ -433,7 +433,7 @@ QList<Window> DesktopsTest::briskletWindows() const
 {
     QList<Window> windows;
     const QStringList ids =
-        x("xdotool", {"search", "--onlyvisible", "--classname", "brisklet"}).split(u'\n');
+        x("xdotool", {"search", "--onlyvisible", "--classname", "^brisklet$"}).split(u'\n');
     for (const QString &id : ids) {
         if (id.trimmed().isEmpty()) {
             continue;
@@ -537,10 +537,35 @@ void DesktopsTest::desktop()
     x("xdotool", {"key", "Escape"});
     QTRY_VERIFY_WITH_TIMEOUT(briskletWindows().isEmpty(), 10000);
 
-    // A nudge: the icon changes, and the card comes up at the top right.
+    // A nudge while another program is full screen and has the keyboard: the card comes up at
+    // the top right, above it, and the keyboard stays with it.
+    QProcess reader;
+    endsWithTheTest(reader);
+    reader.setProcessEnvironment(m_environment);
+    reader.start(QStringLiteral(BRISKLET_KEYREADER), {QStringLiteral("--fullscreen")});
+    QString said;
+    const auto readerSaid = [&](const QString &needle) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!said.contains(needle) && waited.elapsed() < 20000) {
+            reader.waitForReadyRead(200);
+            said += QString::fromLocal8Bit(reader.readAllStandardOutput());
+        }
+        return said.contains(needle);
+    };
+    QVERIFY(readerSaid(QStringLiteral("shown ")));
+    const QString readerWindow = said.section(QStringLiteral("shown "), 1).section(u'\n', 0, 0);
+    if (!readerSaid(QStringLiteral("ready "))) {
+        // A window manager may refuse a window's own request; a pager's it grants.
+        x("xdotool", {"windowactivate", readerWindow});
+        QVERIFY(readerSaid(QStringLiteral("ready ")));
+    }
+    const QImage fullScreen = settledScreen();
     QVERIFY(nudge());
-    QTRY_VERIFY_WITH_TIMEOUT(briskletWindows().size() == 1, 10000);
+    QTest::qWaitFor([&] { return briskletWindows().size() == 1; }, 10000);
     QTest::qWait(800);
+    saveScreen(tag + QStringLiteral("-card"));
+    QCOMPARE(briskletWindows().size(), 1);
     const QRect card = briskletWindows().first().frame;
     saveScreen(tag + QStringLiteral("-card"));
     qInfo() << shell.name << "card at" << card;
@@ -550,6 +575,14 @@ void DesktopsTest::desktop()
                             .arg(card.y())
                             .arg(card.width())
                             .arg(card.height())));
+    // On the screen, not under the full-screen window.
+    const QRect shown = difference(fullScreen.copy(card), grab(m_x, card));
+    QVERIFY2(shown.width() > card.width() / 2 && shown.height() > card.height() / 2,
+             "the card is not on the screen above the full-screen window");
+    x("xdotool", {"type", "--delay", "50", "ok"});
+    QVERIFY2(readerSaid(QStringLiteral("text:ok")), "the card took the keyboard");
+    reader.kill();
+    reader.waitForFinished(5000);
     const QRect slot = icon.adjusted(-4, -4, 4, 4);
     QTRY_VERIFY_WITH_TIMEOUT(grab(m_x, slot) != idle.copy(slot), 5000);
 

@@ -19,7 +19,12 @@ int main(int argc, char *argv[])
         std::printf("text:%s\n", qPrintable(text));
         std::fflush(stdout);
     });
-    edit.show();
+    // "--fullscreen": the window of a program the user watches full screen.
+    if (app.arguments().contains(QStringLiteral("--fullscreen"))) {
+        edit.showFullScreen();
+    } else {
+        edit.show();
+    }
     std::printf("shown %llu\n", static_cast<unsigned long long>(edit.winId()));
     std::fflush(stdout);
     edit.activateWindow();
