@@ -7,6 +7,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -71,7 +72,49 @@ struct Shell
     bool systemBus = false;
     /// Run once the shell is up (leave an overview, for instance).
     QList<QStringList> afterStart;
+    /// Asks the running desktop for quiet, or ends it, as its own settings do; none where the
+    /// desktop has no such switch here.
+    std::function<bool(const QProcessEnvironment &, bool)> quiet = {};
 };
+
+/// GNOME: notification banners off, written to the session's dconf as its settings panel does.
+bool gnomeBannersOff(const QProcessEnvironment &environment, bool off)
+{
+    run(QStringLiteral("gsettings"),
+        {"set", "org.gnome.desktop.notifications", "show-banners", off ? "false" : "true"},
+        environment);
+    return run(QStringLiteral("gsettings"),
+               {"get", "org.gnome.desktop.notifications", "show-banners"}, environment)
+               .trimmed() == (off ? "false" : "true");
+}
+
+/// KDE: do not disturb, as an application asks the Plasma notification server for it; it
+/// lasts while the asking connection lives.
+bool kdeInhibit(const QProcessEnvironment &environment, bool on)
+{
+    static uint cookie = 0;
+    QDBusConnection bus = QDBusConnection::connectToBus(
+        environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), QStringLiteral("inhibitor"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"),
+        on ? QStringLiteral("Inhibit") : QStringLiteral("UnInhibit"));
+    if (on) {
+        call << QStringLiteral("desktops-test") << QStringLiteral("presenting") << QVariantMap();
+    } else {
+        call << cookie;
+    }
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        qWarning() << reply.errorMessage();
+        return false;
+    }
+    if (on && !reply.arguments().isEmpty()) {
+        cookie = reply.arguments().constFirst().toUInt();
+    }
+    return true;
+}
 
 QList<Shell> shells()
 {
@@ -106,7 +149,8 @@ QList<Shell> shells()
          false,
          false,
          false,
-         {}},
+         {},
+         kdeInhibit},
         {QStringLiteral("GNOME"),
          QStringLiteral("GNOME"),
          {"gnome-shell", "gsettings"},
@@ -116,7 +160,8 @@ QList<Shell> shells()
          true,
          true,
          true,
-         {{"xdotool", "key", "Escape"}}},
+         {{"xdotool", "key", "Escape"}},
+         gnomeBannersOff},
     };
 }
 
@@ -176,6 +221,22 @@ QRect accentPixels(const QImage &image, const QRect &area)
         }
     }
     return found;
+}
+
+/// The middle of the card's "done" button in a picture of the card: the rows its accent
+/// gradient fills across most of the width.
+QPoint doneButton(const QImage &card)
+{
+    QList<int> rows;
+    for (int y = 0; y < card.height(); ++y) {
+        if (accentPixels(card, QRect(0, y, card.width(), 1)).width() > card.width() / 2) {
+            rows << y;
+        }
+    }
+    if (rows.isEmpty()) {
+        return {};
+    }
+    return {card.width() / 2, (rows.first() + rows.last()) / 2};
 }
 
 struct Window
@@ -585,6 +646,29 @@ void DesktopsTest::desktop()
     reader.waitForFinished(5000);
     const QRect slot = icon.adjusted(-4, -4, 4, 4);
     QTRY_VERIFY_WITH_TIMEOUT(grab(m_x, slot) != idle.copy(slot), 5000);
+
+    // A click on the card's "done" answers the nudge: the card goes.
+    const QPoint done = doneButton(grab(m_x, card));
+    QVERIFY2(!done.isNull(), "no done button on the card");
+    x("xdotool", {"mousemove", QString::number(card.x() + done.x()),
+                  QString::number(card.y() + done.y()), "click", "1"});
+    QTRY_VERIFY_WITH_TIMEOUT(briskletWindows().isEmpty(), 10000);
+
+    // The desktop's own quiet: a nudge meanwhile reaches the tray, and the card waits for the
+    // quiet to end.
+    if (shell.quiet) {
+        QVERIFY(shell.quiet(m_environment, true));
+        QTest::qWait(1500);
+        QVERIFY(nudge());
+        QTRY_VERIFY_WITH_TIMEOUT(grab(m_x, slot) != idle.copy(slot), 5000);
+        QTest::qWait(2000);
+        saveScreen(tag + QStringLiteral("-quiet"));
+        QVERIFY2(briskletWindows().isEmpty(), "the card came up while the desktop asked for quiet");
+        QVERIFY(shell.quiet(m_environment, false));
+        QTRY_VERIFY_WITH_TIMEOUT(briskletWindows().size() == 1, 10000);
+    } else {
+        QVERIFY(nudge());
+    }
 
     // The menu the panel draws: its last row, "Quit Brisklet", ends the program.
     QImage withoutMenu = settledScreen();
