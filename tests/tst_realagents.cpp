@@ -782,8 +782,10 @@ void RealAgentsTest::turnThroughTheHooks_data()
     // How many requests one turn makes of the model: a turn-end hook that fails makes some
     // agents ask the model again and again.
     QTest::addColumn<int>("modelRequests");
-    const std::array<std::tuple<AgentId, const char *, int>, 4> agents{
-        {{AgentId::geminiCli, "Gemini CLI", 1},
+    const std::array<std::tuple<AgentId, const char *, int>, 6> agents{
+        {{AgentId::claudeCode, "Claude Code", 2},
+         {AgentId::codex, "Codex", 1},
+         {AgentId::geminiCli, "Gemini CLI", 1},
          {AgentId::copilotCli, "Copilot CLI", 1},
          {AgentId::openCode, "OpenCode", 2},
          {AgentId::qwenCode, "Qwen Code", 2}}};
@@ -883,7 +885,30 @@ Run RealAgentsTest::runTurn(AgentId agent, World &world, bool setUpOnly)
                      prompt};
         break;
     case AgentId::claudeCode:
+        // Its first run makes the folder; a settings file comes with the install.
+        if (setUpOnly) {
+            QDir().mkpath(sandbox.home() + QStringLiteral("/.claude"));
+        }
+        env.insert(QStringLiteral("ANTHROPIC_BASE_URL"), model);
+        env.insert(QStringLiteral("ANTHROPIC_API_KEY"), QStringLiteral("sk-fake-key"));
+        env.insert(QStringLiteral("CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC"), QStringLiteral("1"));
+        env.insert(QStringLiteral("DISABLE_AUTOUPDATER"), QStringLiteral("1"));
+        program = m_claude;
+        arguments = {QStringLiteral("-p"), prompt};
+        break;
     case AgentId::codex:
+        if (setUpOnly) {
+            writeBytes(sandbox.home() + QStringLiteral("/.codex/config.toml"),
+                       QStringLiteral("model = \"fake-model\"\nmodel_provider = \"fake\"\n\n"
+                                      "[model_providers.fake]\nname = \"Fake\"\n"
+                                      "base_url = \"%1/v1\"\nwire_api = \"responses\"\n"
+                                      "env_key = \"FAKE_MODEL_KEY\"\n")
+                           .arg(model)
+                           .toUtf8());
+        }
+        env.insert(QStringLiteral("FAKE_MODEL_KEY"), QStringLiteral("fake-key"));
+        program = m_codex;
+        arguments = {QStringLiteral("exec"), QStringLiteral("--skip-git-repo-check"), prompt};
         break;
     }
     if (setUpOnly) {
@@ -910,6 +935,16 @@ void RealAgentsTest::turnThroughTheHooks()
     QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join(u'\n')));
     QCOMPARE(installed.updated, QList<AgentId>{agent});
     QCOMPARE(installer.status().of(agent).connection(), AgentStatus::Connection::connected);
+    if (agent == AgentId::codex) {
+        // The user trusts both hooks in Codex, which records it beside the provider.
+        QByteArray trust = readBytes(AgentHome::codexTrustPath(installer));
+        for (const AgentStatus::EntryTrust &entry : installer.status().of(agent).entries) {
+            trust += "\n[hooks.state.\"" + entry.key.toUtf8() + "\"]\ntrusted_hash = \"" +
+                     entry.hash.toUtf8() + "\"\n";
+        }
+        QVERIFY(writeBytes(AgentHome::codexTrustPath(installer), trust));
+        QCOMPARE(installer.status().of(agent).trust, Trust::trusted);
+    }
 
     std::unique_ptr<FrozenPeer> frozen;
     switch (peer) {
