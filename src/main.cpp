@@ -6,6 +6,7 @@
 #include "app/QtSoundOutput.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
+#include "app/Translations.h"
 #include "model/SystemClock.h"
 
 #include <QApplication>
@@ -119,6 +120,8 @@ int main(int argc, char *argv[])
     // The installed desktop entry: how a Wayland compositor or a task list finds our name and
     // icon for the windows.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brisklet.Brisklet"));
+    Translations translations;
+    translations.install(app);
 
     // Every way out ends the event loop, so that the termination sequence runs: the desktop
     // session's SIGTERM, a terminal's SIGINT, SIGHUP at logout. Not through quit(), which

@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "app/Translations.h"
 #include "model/AgentActivityLog.h"
 #include "model/Store.h"
 #include "views/RoundedPanel.h"
@@ -86,6 +87,8 @@ class StatisticsViewTest : public QObject
     Q_OBJECT
 
 private slots:
+    // As the program does at start: the captions that count nudges take their English forms.
+    void initTestCase() { QVERIFY(m_translations.install(*QCoreApplication::instance())); }
     void percentText_data();
     void percentText();
     void freshState();
@@ -99,6 +102,9 @@ private slots:
     void redrawsOnlyWhileShown();
     void exportWritesTheFileOrSaysWhyNot();
     void completionMarksInTheUsersLocale();
+
+private:
+    Translations m_translations;
 };
 
 void StatisticsViewTest::percentText_data()

@@ -2,7 +2,9 @@
 
 #include "model/JsonFields.h"
 #include "model/JsonWriter.h"
+#include "model/Saturating.h"
 
+#include <QCoreApplication>
 #include <QUuid>
 
 std::optional<QString> Exercise::effectiveUnit() const
@@ -19,15 +21,18 @@ std::optional<QString> Exercise::effectiveUnit() const
 
 QString Exercise::amountText() const
 {
-    const QString amount = QString::number(amountPerAlert);
     if (const auto u = effectiveUnit()) {
-        return amount + QLatin1Char(' ') + *u;
+        return QString::number(amountPerAlert) + QLatin1Char(' ') + *u;
     }
+    // The count decides the form ("1 second", "10 seconds") through the translation, English
+    // included; without one the text reads as written here.
+    const QString amount = QString::number(amountPerAlert);
+    const int count = Saturating::pluralCount(amountPerAlert);
     switch (kind) {
     case Kind::reps:
-        return amount + QStringLiteral(" reps");
+        return QCoreApplication::translate("Exercise", "%1 reps", nullptr, count).arg(amount);
     case Kind::duration:
-        return amount + QStringLiteral(" seconds");
+        return QCoreApplication::translate("Exercise", "%1 seconds", nullptr, count).arg(amount);
     case Kind::check:
         return QStringLiteral("One check");
     }

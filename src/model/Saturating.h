@@ -32,4 +32,11 @@ inline qint64 clamp(qint64 value, qint64 low, qint64 high)
     return value < low ? low : (value > high ? high : value);
 }
 
+/// The count Qt's translations choose a plural form by (an int), for a stored 64-bit value: the
+/// number itself is printed separately, so a count beyond int only picks the "many" form.
+inline int pluralCount(qint64 value)
+{
+    return int(clamp(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 } // namespace Saturating

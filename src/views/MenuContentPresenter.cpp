@@ -1,6 +1,7 @@
 #include "views/MenuContentPresenter.h"
 
 #include "model/Clock.h"
+#include "model/Saturating.h"
 #include "model/Store.h"
 
 #include <QCoreApplication>
@@ -143,5 +144,8 @@ MenuContentPresenter::gridCells(const QList<Exercise> &enabledExercises,
 
 QString MenuContentPresenter::streakToolTip(qint64 streak)
 {
-    return tr("Current streak: %1 day(s) with all goals met").arg(streak);
+    return QCoreApplication::translate("MenuContentView",
+                                       "Current streak: %1 day(s) with all goals met", nullptr,
+                                       Saturating::pluralCount(streak))
+        .arg(streak);
 }

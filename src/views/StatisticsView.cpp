@@ -2,6 +2,7 @@
 
 #include "model/AgentActivityLog.h"
 #include "model/CsvExport.h"
+#include "model/Saturating.h"
 #include "model/Store.h"
 #include "views/RoundedPanel.h"
 #include "views/components/Icons.h"
@@ -568,8 +569,9 @@ void StatisticsView::redrawAgentCards()
         const double share =
             static_cast<double>(totals.answered) / static_cast<double>(totals.nudges);
         m_nudgesAnswered.caption->setText(
-            totals.nudges == 1 ? tr("%1 of 1 nudge").arg(percentText(share))
-                               : tr("%1 of %2 nudges").arg(percentText(share)).arg(totals.nudges));
+            tr("%1 of %2 nudge(s)", nullptr, Saturating::pluralCount(totals.nudges))
+                .arg(percentText(share))
+                .arg(totals.nudges));
     }
 }
 
