@@ -2,6 +2,7 @@
 #include "views/components/ContinuousCorners.h"
 #include "views/components/GradientButtonStyle.h"
 #include "views/components/ProgressRing.h"
+#include "views/components/ReadablePalette.h"
 #include "views/components/ReducedMotion.h"
 #include "views/components/Spring.h"
 #include "views/components/SymbolBounce.h"
@@ -11,6 +12,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -57,6 +59,8 @@ private slots:
     void bounceRespectsReducedMotion();
     void themeOnBothPalettes_data();
     void themeOnBothPalettes();
+    void textsReadOnDesktopPalettes_data();
+    void textsReadOnDesktopPalettes();
     void continuousCorners();
 };
 
@@ -456,6 +460,61 @@ void TestComponents::themeOnBothPalettes()
     QVERIFY(size(Theme::TextStyle::body) > size(Theme::TextStyle::callout));
     QVERIFY(size(Theme::TextStyle::callout) > size(Theme::TextStyle::caption));
     QVERIFY(size(Theme::TextStyle::caption) >= size(Theme::TextStyle::caption2));
+}
+
+void TestComponents::textsReadOnDesktopPalettes_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("placeholderKept");
+    const auto palette = [](QColor window, QColor text, QColor base, QColor placeholder) {
+        QPalette p;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            p.setColor(group, QPalette::Window, window);
+            p.setColor(group, QPalette::WindowText, text);
+            p.setColor(group, QPalette::Base, base);
+            p.setColor(group, QPalette::Text, text);
+            p.setColor(group, QPalette::PlaceholderText, placeholder);
+        }
+        return p;
+    };
+    QTest::newRow("Qt's light") << QApplication::style()->standardPalette() << false;
+    // The colours Qt reads from a KDE Breeze Dark kdeglobals: a half-transparent black
+    // placeholder on a near-black field.
+    QTest::newRow("KDE Breeze Dark") << palette(QColor(0x2a, 0x2e, 0x32), QColor(0xfc, 0xfc, 0xfc),
+                                                QColor(0x1b, 0x1e, 0x20), QColor(0, 0, 0, 128))
+                                     << false;
+    QTest::newRow("KDE Breeze") << palette(QColor(0xef, 0xf0, 0xf1), QColor(0x23, 0x26, 0x29),
+                                           QColor(0xfc, 0xfc, 0xfc), QColor(0, 0, 0, 128))
+                                << false;
+    QTest::newRow("readable placeholder of its own")
+        << palette(QColor(0x2b, 0x2b, 0x2e), QColor(0xee, 0xee, 0xf0), QColor(0x1e, 0x1e, 0x20),
+                   QColor(0xa0, 0xa0, 0xa6))
+        << true;
+}
+
+void TestComponents::textsReadOnDesktopPalettes()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(bool, placeholderKept);
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    QVERIFY2(Theme::contrast(Theme::secondary(palette), window) >= 4.5,
+             qPrintable(QString::number(Theme::contrast(Theme::secondary(palette), window))));
+
+    const QPalette corrected = ReadablePalette::corrected(palette);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor placeholder = corrected.color(group, QPalette::PlaceholderText);
+        QVERIFY2(Theme::contrast(placeholder, base) >= 4.5,
+                 qPrintable(placeholder.name(QColor::HexArgb)));
+        // Still dimmer than what the user typed.
+        QVERIFY(Theme::contrast(placeholder, base) <
+                Theme::contrast(palette.color(QPalette::Text), base));
+    }
+    QCOMPARE(corrected.color(QPalette::PlaceholderText) == palette.color(QPalette::PlaceholderText),
+             placeholderKept);
+    // Nothing else changes.
+    QCOMPARE(corrected.color(QPalette::Base), base);
+    QCOMPARE(corrected.color(QPalette::Text), palette.color(QPalette::Text));
 }
 
 void TestComponents::continuousCorners()

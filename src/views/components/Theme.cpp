@@ -1,6 +1,8 @@
 #include "views/components/Theme.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cmath>
 
 QLinearGradient Theme::accentGradient(const QRectF &rect)
 {
@@ -25,15 +27,63 @@ QColor Theme::warning()
     return QColor(255, 149, 0);
 }
 
+namespace {
+
+QColor mix(const QColor &top, const QColor &bottom, double share)
+{
+    const auto channel = [share](float a, float b) { return float(a * share + b * (1 - share)); };
+    return QColor::fromRgbF(channel(top.redF(), bottom.redF()),
+                            channel(top.greenF(), bottom.greenF()),
+                            channel(top.blueF(), bottom.blueF()));
+}
+
+double luminance(const QColor &color)
+{
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+           0.0722 * linear(color.blueF());
+}
+
+} // namespace
+
+double Theme::contrast(const QColor &foreground, const QColor &background)
+{
+    const QColor drawn = mix(foreground, background, foreground.alphaF());
+    const double a = luminance(drawn);
+    const double b = luminance(background);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor Theme::readableBlend(const QColor &text, const QColor &background, double share)
+{
+    // The contrast grows with the text's share; the first step that reads is the dimmest one.
+    for (; share < 1.0; share += 0.02) {
+        const QColor blended = mix(text, background, share);
+        if (contrast(blended, background) >= minimumTextContrast) {
+            return blended;
+        }
+    }
+    return mix(text, background, 1.0);
+}
+
 QColor Theme::secondary(const QPalette &palette)
 {
     const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
     const QColor window = palette.color(QPalette::Active, QPalette::Window);
     // About half-way between the text and the window: the weight of secondary labels.
-    const float share = isDark(palette) ? 0.60f : 0.55f;
-    return QColor::fromRgbF(text.redF() * share + window.redF() * (1 - share),
-                            text.greenF() * share + window.greenF() * (1 - share),
-                            text.blueF() * share + window.blueF() * (1 - share));
+    return readableBlend(text, window, isDark(palette) ? 0.60 : 0.55);
+}
+
+QColor Theme::placeholder(const QPalette &palette)
+{
+    const QColor own = palette.color(QPalette::Active, QPalette::PlaceholderText);
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    if (contrast(own, base) >= minimumTextContrast) {
+        return own;
+    }
+    return readableBlend(palette.color(QPalette::Active, QPalette::Text), base, 0.5);
 }
 
 QFont Theme::font(TextStyle style)

@@ -21,8 +21,23 @@ public:
     /// The orange of warning marks and texts, readable on light and dark backgrounds.
     static QColor warning();
     /// The dimmed foreground for secondary text and icons, opaque, from the palette's text and
-    /// window colours so it reads on light and dark palettes alike.
+    /// window colours so it reads on light and dark palettes alike: never below
+    /// minimumTextContrast against the window.
     static QColor secondary(const QPalette &palette);
+    /// The placeholder of text fields: the palette's own where it reads on the field's base, or
+    /// else the base blended towards the text until it does (a desktop palette may hand out a
+    /// half-transparent black, which vanishes on a dark field).
+    static QColor placeholder(const QPalette &palette);
+
+    /// The least contrast of any text against what it is drawn on (4.5 : 1).
+    static constexpr double minimumTextContrast = 4.5;
+    /// The contrast ratio of two colours as readability guidelines define it, from 1 (the same
+    /// luminance) to 21 (black on white); a translucent `foreground` counts as drawn on
+    /// `background`.
+    static double contrast(const QColor &foreground, const QColor &background);
+    /// `text` blended into `background` by `share` (1 keeps the text), moved towards the text
+    /// as far as needed to read at minimumTextContrast.
+    static QColor readableBlend(const QColor &text, const QColor &background, double share);
 
     enum class TextStyle
     {
