@@ -71,6 +71,8 @@ private slots:
     void numberRowsClampWhileTyping();
     void steppersStopAtTheBounds();
     void checkKindSetsAmountToOneAndHidesIt();
+    void checkKindGetsAGoalChecksReach_data();
+    void checkKindGetsAGoalChecksReach();
     void addTwiceMakesTwoAndSelectsTheSecond();
     void unitEmptyMeansAbsent();
     void restoreReplacesTheCopyWithoutSaving();
@@ -103,6 +105,8 @@ void ActivitiesSettingsTest::deletingEverythingWarnsAndSavesAnEmptyList()
     QVERIFY(tab.editor().detailForm()->isVisible());
     QTest::mouseClick(tab.editor().deleteButton(), Qt::LeftButton);
     QCOMPARE(tab.editor().list()->count(), 0);
+    // The focus stays in the list, not on "Restore default activities" that follows "Delete".
+    QTRY_VERIFY(tab.editor().list()->hasFocus());
     QVERIFY(!tab.editor().selectedId());
     QVERIFY(tab.editor().detailForm()->isHidden());
     QVERIFY(tab.view->emptyWarning()->isVisible());
@@ -250,6 +254,8 @@ void ActivitiesSettingsTest::checkKindSetsAmountToOneAndHidesIt()
     type->setCurrentIndex(2);
     QCOMPARE(tab.view->working().first().kind, Exercise::Kind::check);
     QCOMPARE(tab.view->working().first().amountPerAlert, 1);
+    QCOMPARE(tab.view->working().first().dailyGoal, 4);
+    QCOMPARE(tab.editor().dailyGoalField()->text(), QStringLiteral("4"));
     QVERIFY(tab.editor().amountRow()->isHidden());
 
     type->setCurrentIndex(0);
@@ -262,6 +268,29 @@ void ActivitiesSettingsTest::checkKindSetsAmountToOneAndHidesIt()
     Tab::type(tab.editor().amountField(), "30");
     type->setCurrentIndex(1);
     QCOMPARE(tab.view->working().first().amountPerAlert, 30);
+}
+
+void ActivitiesSettingsTest::checkKindGetsAGoalChecksReach_data()
+{
+    QTest::addColumn<qint64>("goal");
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<qint64>("checks");
+    // As many checks a day as the nudges the goal took.
+    QTest::newRow("40 at 10 a nudge") << 40LL << 10LL << 4LL;
+    QTest::newRow("a part of a nudge counts as one") << 45LL << 10LL << 5LL;
+    QTest::newRow("one nudge") << 10LL << 10LL << 1LL;
+    QTest::newRow("already one a nudge") << 8LL << 1LL << 8LL;
+    QTest::newRow("goal below the amount") << 5LL << 10LL << 1LL;
+    QTest::newRow("no amount") << 40LL << 0LL << 1LL;
+}
+
+void ActivitiesSettingsTest::checkKindGetsAGoalChecksReach()
+{
+    QFETCH(qint64, goal);
+    QFETCH(qint64, amount);
+    QFETCH(qint64, checks);
+    const Exercise exercise = activity("Water", amount, goal);
+    QCOMPARE(ActivitiesEditor::checkGoal(exercise), checks);
 }
 
 void ActivitiesSettingsTest::addTwiceMakesTwoAndSelectsTheSecond()

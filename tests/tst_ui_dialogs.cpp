@@ -19,6 +19,8 @@ private slots:
     void realDialogAnswersByItsButton();
     void saveQuestionAnswersByItsButton_data();
     void saveQuestionAnswersByItsButton();
+    void wideEnoughForItsTitle_data();
+    void wideEnoughForItsTitle();
 };
 
 namespace {
@@ -128,6 +130,31 @@ void DialogsTest::saveQuestionAnswersByItsButton()
         canSave ? QStringList{"Cancel", "Discard", "Save"} : QStringList{"Cancel", "Discard"};
     QCOMPARE(shown, buttons);
     QCOMPARE(dialogs.lastSaveQuestion()->canSave, canSave);
+}
+
+void DialogsTest::wideEnoughForItsTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("restore") << "Restore default activities?"
+                             << "Short.";
+    QTest::newRow("reset") << "Reset activities & progress?"
+                           << "This cannot be undone.";
+}
+
+void DialogsTest::wideEnoughForItsTitle()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    const auto box = Dialogs::build(nullptr, {title, message, QStringLiteral("Restore")});
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    // The whole title in a bold title bar font a size larger, beside the icon and buttons.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    QVERIFY2(box->width() >= QFontMetrics(font).horizontalAdvance(title) + 160,
+             qPrintable(QString::number(box->width())));
 }
 
 QTEST_MAIN(DialogsTest)

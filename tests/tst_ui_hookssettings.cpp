@@ -77,9 +77,10 @@ struct HooksTab
         return *m_view;
     }
 
+    /// The status word at the trailing edge, then the lines below the name.
     static QStringList texts(const AgentStatusRow *row)
     {
-        QStringList lines;
+        QStringList lines{row->statusLabel()->text()};
         for (const AgentStatusRow::Detail &detail : row->details()) {
             lines << detail.text;
         }
@@ -95,6 +96,7 @@ private:
 const QString connected = QStringLiteral("Connected");
 const QString notConnected = QStringLiteral("Not connected");
 const QString reinstall = QStringLiteral("Needs reinstall");
+const QString notFound = QStringLiteral("Not found");
 const QString trust = QStringLiteral("Open Codex and run /hooks to trust Brisklet's hooks");
 const QString trusted = QStringLiteral("Trusted in Codex");
 
@@ -128,7 +130,7 @@ void HooksSettingsTest::rowsTellEachAgentsConnection_data()
         const QString agent = codex ? "Codex " : "Claude Code ";
         const QStringList untrusted = codex ? QStringList{trust} : QStringList{};
         QTest::newRow(qPrintable(agent + "absent"))
-            << codex << AgentState::absent << false << QStringList{};
+            << codex << AgentState::absent << false << QStringList{notFound};
         QTest::newRow(qPrintable(agent + "present"))
             << codex << AgentState::present << true << QStringList{notConnected};
         QTest::newRow(qPrintable(agent + "connected"))
@@ -162,14 +164,16 @@ void HooksSettingsTest::rowsTellEachAgentsConnection()
     AgentStatusRow *other = codex ? view.row(AgentId::claudeCode) : view.row(AgentId::codex);
     QCOMPARE(row->name(), codex ? QStringLiteral("Codex") : QStringLiteral("Claude Code"));
     QCOMPARE(row->isDetected(), detected);
-    QCOMPARE(row->statusLabel()->text(), detected ? "Detected" : "Not found");
     QCOMPARE(HooksTab::texts(row), lines);
     // What the row says is what its labels show.
-    QCOMPARE(row->detailLabels().size(), lines.size());
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QCOMPARE(row->detailLabels().at(i)->text(), lines.at(i));
-        QVERIFY(row->detailLabels().at(i)->isVisible());
+    QCOMPARE(row->detailLabels().size(), lines.size() - 1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QCOMPARE(row->detailLabels().at(i - 1)->text(), lines.at(i));
+        QVERIFY(row->detailLabels().at(i - 1)->isVisible());
     }
+    // The check of "all is well" only beside a working connection.
+    QCOMPARE(row->iconSymbol() == QStringLiteral("checkmark.circle.fill"),
+             lines.first() == connected);
     QVERIFY(!other->isDetected());
     QVERIFY(other->details().isEmpty());
 }
@@ -244,7 +248,7 @@ void HooksSettingsTest::everyAgentIsListedWithItsFileAndTrust()
     QCOMPARE(*view.status(), QStringLiteral("Gemini CLI ✓\nOpenCode ✓"));
     QCOMPARE(HooksTab::texts(view.row(AgentId::geminiCli)), QStringList({connected, geminiTrust}));
     QCOMPARE(HooksTab::texts(view.row(AgentId::openCode)), QStringList{connected});
-    QVERIFY(HooksTab::texts(view.row(AgentId::qwenCode)).isEmpty());
+    QCOMPARE(HooksTab::texts(view.row(AgentId::qwenCode)), QStringList{notFound});
 }
 
 void HooksSettingsTest::installTexts_data()

@@ -34,7 +34,7 @@ private slots:
     void closingAnyWindowReturnsToAccessory();
     void statisticsWindowIsResizableAtItsSize();
     void statisticsWindowTakesItsContent();
-    void onboardingWindowOffersNoWayToClose();
+    void onboardingWindowClosesAsFinishLater();
     void onboardingFinishClosesThenCompletesLater();
     // Last: it asks the test application itself to quit.
     void quittingClosesTheOnboardingWindow();
@@ -281,22 +281,30 @@ void WindowsTest::statisticsWindowTakesItsContent()
     QCOMPARE(label->window(), controller.window());
 }
 
-void WindowsTest::onboardingWindowOffersNoWayToClose()
+void WindowsTest::onboardingWindowClosesAsFinishLater()
 {
     SettingsFixture fixture;
-    OnboardingWindowController controller(fixture.mode, [] {});
+    int completed = 0;
+    OnboardingWindowController controller(fixture.mode, [&] { ++completed; });
     controller.show();
     QWidget *window = controller.window();
     QCOMPARE(window->windowTitle(), QStringLiteral("Welcome to Brisklet"));
     QCOMPARE(window->size(), QSize(520, 600));
     QCOMPARE(window->minimumSize(), window->maximumSize());
-    QVERIFY(!(window->windowFlags() & Qt::WindowCloseButtonHint));
-    QVERIFY(window->windowFlags() & Qt::CustomizeWindowHint);
+    QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
 
-    // The window manager's close is refused.
-    QVERIFY(!window->close());
+    // The window manager's close: the window goes, the application returns to the tray, and
+    // the flow is not completed.
+    QVERIFY(window->close());
+    QVERIFY(!window->isVisible());
+    QCOMPARE(fixture.mode.mode(), ApplicationMode::Mode::accessory);
+    QCoreApplication::processEvents();
+    QCOMPARE(completed, 0);
+
+    // Shown again, it is the same window where the user left it.
+    controller.show();
+    QCOMPARE(controller.window(), window);
     QVERIFY(window->isVisible());
-    QCOMPARE(fixture.mode.mode(), ApplicationMode::Mode::regular);
 }
 
 void WindowsTest::onboardingFinishClosesThenCompletesLater()
@@ -332,7 +340,6 @@ void WindowsTest::quittingClosesTheOnboardingWindow()
     OnboardingWindowController controller(fixture.mode, [&] { ++completed; });
     controller.show();
     QWidget *window = controller.window();
-    QVERIFY(!window->close());
 
     // Quitting asks every window to close and gives up if one refuses: this one must not.
     QEvent quit(QEvent::Quit);

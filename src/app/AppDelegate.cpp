@@ -27,6 +27,8 @@
 #include "views/MessageRowsSource.h"
 #include "views/MessageRowsView.h"
 #include "views/OnboardingView.h"
+#include "views/components/EnterKey.h"
+#include "views/components/ReadablePalette.h"
 #include "views/components/ReducedMotion.h"
 
 #include <QCoreApplication>
@@ -65,6 +67,11 @@ void AppDelegate::applicationDidFinishLaunching()
     // Our windows carry the application's icon, also where the desktop cannot match them to the
     // installed desktop entry.
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/app-icon/brisklet.svg")));
+    //    Enter and Return press the focused button, or the window's primary one.
+    m_enterKey = std::make_unique<EnterKey>();
+    QCoreApplication::instance()->installEventFilter(m_enterKey.get());
+    //    Placeholders that read on the desktop's text fields, dark ones included.
+    m_readablePalette = std::make_unique<ReadablePalette>();
 
     // 2. The store loads or creates the state file, rolls the day over and saves, before any
     //    other object exists: nothing after it ever sees yesterday's progress.

@@ -17,6 +17,7 @@ class AgentReconnectOffer;
 class ApplicationMode;
 class Clock;
 class Dialogs;
+class EnterKey;
 class LaunchAtLogin;
 class MenuContentView;
 class MessageRowsSource;
@@ -30,6 +31,7 @@ class StatisticsWindowController;
 class FeedbackCenter;
 class SoundOutput;
 class SoundPlayer;
+class ReadablePalette;
 class ReducedMotion;
 class StatusItemController;
 class Store;
@@ -144,6 +146,9 @@ private:
 
     Environment m_environment;
     DayFormatter m_dayFormatter;
+    // What every window of ours does the desktop's way: Enter on buttons, readable placeholders.
+    std::unique_ptr<EnterKey> m_enterKey;
+    std::unique_ptr<ReadablePalette> m_readablePalette;
     HookInstaller m_hookInstaller;
     bool m_launched = false;
     bool m_terminated = false;

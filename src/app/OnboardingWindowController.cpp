@@ -11,12 +11,7 @@ OnboardingWindowController::OnboardingWindowController(ApplicationMode &mode,
     : KeptWindowController(mode, parent), m_onCompleted(std::move(onCompleted))
 {}
 
-OnboardingWindowController::~OnboardingWindowController()
-{
-    if (QCoreApplication *application = QCoreApplication::instance()) {
-        application->removeEventFilter(this);
-    }
-}
+OnboardingWindowController::~OnboardingWindowController() = default;
 
 QString OnboardingWindowController::title()
 {
@@ -26,9 +21,7 @@ QString OnboardingWindowController::title()
 void OnboardingWindowController::finish()
 {
     if (QWidget *window = this->window()) {
-        m_closeAllowed = true;
         window->close();
-        m_closeAllowed = false;
     }
     // Later, so that a creator releasing this controller does not destroy the window inside the
     // click of its own button.
@@ -44,12 +37,11 @@ void OnboardingWindowController::finish()
 
 void OnboardingWindowController::buildWindow()
 {
-    // A title bar without a close button, and a fixed size.
-    QWidget *window =
-        createWindow(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint, title());
+    // A title bar with a close button (finish later), and a fixed size.
+    QWidget *window = createWindow(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                       Qt::WindowCloseButtonHint,
+                                   title());
     window->setFixedSize(width, height);
-    // Quitting asks every window to close and gives up when one refuses: let this one go then.
-    QCoreApplication::instance()->installEventFilter(this);
 
     QWidget *content = nullptr;
     if (m_contentFactory) {
@@ -61,19 +53,4 @@ void OnboardingWindowController::buildWindow()
         });
     }
     setContent(content, title());
-}
-
-bool OnboardingWindowController::eventFilter(QObject *watched, QEvent *event)
-{
-    // Installed on the application too, so this sees every event: the cheap test first.
-    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
-        m_closeAllowed = true;
-        return false;
-    }
-    if (watched == window() && event->type() == QEvent::Close && !m_closeAllowed) {
-        // The window manager's close (Alt+F4, a task bar menu): the flow is not over yet.
-        event->ignore();
-        return true;
-    }
-    return KeptWindowController::eventFilter(watched, event);
 }

@@ -7,8 +7,9 @@
 class ApplicationMode;
 class QWidget;
 
-/// The first-run window: 520 x 600, neither resizable nor closable by the user. It goes away
-/// only through the flow's final button (finish()) or when the application quits. Built on the
+/// The first-run window: 520 x 600 and not resizable. Its final button (finish()) completes the
+/// flow; closing it from the window manager means "finish later": the flow stays unfinished (it
+/// opens again at the next launch) and the window is kept for a later show(). Built on the
 /// first show(); later calls bring it to the front.
 class OnboardingWindowController : public KeptWindowController
 {
@@ -40,12 +41,8 @@ public:
 
 protected:
     void buildWindow() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::function<void()> m_onCompleted;
     ContentFactory m_contentFactory;
-    /// Set while our own close() runs, and once the application is quitting: only then may the
-    /// window close.
-    bool m_closeAllowed = false;
 };

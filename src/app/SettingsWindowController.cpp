@@ -1,6 +1,7 @@
 #include "app/SettingsWindowController.h"
 
 #include "app/ApplicationMode.h"
+#include "app/CloseShortcuts.h"
 #include "app/WindowPlacement.h"
 #include "views/ActivitiesSettingsView.h"
 #include "views/GeneralSettingsView.h"
@@ -10,11 +11,13 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLayout>
 #include <QMainWindow>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <array>
 
 namespace {
@@ -100,6 +103,7 @@ void SettingsWindowController::buildWindow()
     // No "hide the toolbar" menu on a right click: the tabs are the window's only navigation.
     m_window->setContextMenuPolicy(Qt::PreventContextMenu);
     m_window->installEventFilter(this);
+    CloseShortcuts::install(m_window.get());
 
     m_toolBar = new QToolBar(tr("Settings"), m_window.get());
     m_toolBar->setMovable(false);
@@ -119,7 +123,7 @@ void SettingsWindowController::buildWindow()
         QAction *action = m_toolBar->addAction(tabLabel(tab));
         action->setCheckable(true);
         action->setChecked(tab == m_selected);
-        // Toolbar buttons take no keyboard focus: Ctrl+1, Ctrl+2 and Ctrl+3 select the tabs.
+        // Ctrl+1, Ctrl+2 and Ctrl+3 select the tabs from anywhere in the window.
         action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + int(tab))));
         action->setShortcutContext(Qt::WindowShortcut);
         m_tabGroup->addAction(action);
@@ -134,6 +138,35 @@ void SettingsWindowController::buildWindow()
         });
     }
     updateIcons();
+    // The tabs take the focus from the keyboard like a tab bar: Tab reaches the selected one,
+    // Left and Right move between them.
+    for (QAction *action : std::as_const(m_tabActions)) {
+        QWidget *button = m_toolBar->widgetForAction(action);
+        button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(this);
+    }
+}
+
+bool SettingsWindowController::moveBetweenTabs(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const int step = key == Qt::Key_Left || key == Qt::Key_Up      ? -1
+                     : key == Qt::Key_Right || key == Qt::Key_Down ? 1
+                                                                   : 0;
+    const auto index = m_tabActions.indexOf(
+        qobject_cast<QToolButton *>(watched) ? qobject_cast<QToolButton *>(watched)->defaultAction()
+                                             : nullptr);
+    if (step == 0 || index < 0) {
+        return false;
+    }
+    const auto count = m_tabActions.size();
+    QAction *next = m_tabActions.at((index + step + count) % count);
+    next->trigger();
+    m_toolBar->widgetForAction(next)->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 QWidget *SettingsWindowController::makePage(Tab tab)
@@ -205,6 +238,9 @@ bool SettingsWindowController::settleUnsavedActivities()
 
 bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched != m_window.get() && moveBetweenTabs(watched, event)) {
+        return true;
+    }
     if (watched == m_window.get()) {
         switch (event->type()) {
         case QEvent::Close:

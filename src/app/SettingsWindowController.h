@@ -79,6 +79,8 @@ private:
     void buildWindow();
     QWidget *makePage(Tab tab);
     void fitToPage();
+    /// Left and Right (or Up and Down) on a focused tab select the neighbouring tab.
+    bool moveBetweenTabs(QObject *watched, QEvent *event);
     void updateIcons();
     /// The title and size rule: the window is named after the selected tab and as large as its
     /// page (the other pages take no room).

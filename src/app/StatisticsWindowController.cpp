@@ -1,5 +1,7 @@
 #include "app/StatisticsWindowController.h"
 
+#include "app/CloseShortcuts.h"
+
 #include <QWidget>
 
 StatisticsWindowController::StatisticsWindowController(ApplicationMode &mode, QObject *parent)
@@ -20,4 +22,5 @@ void StatisticsWindowController::buildWindow()
                                    title());
     setContent(m_contentFactory ? m_contentFactory(window) : nullptr, tr("Statistics"));
     window->resize(initialWidth, initialHeight);
+    CloseShortcuts::install(window);
 }

@@ -219,8 +219,10 @@ void ActivitiesEditor::buildDetail()
         }
         const auto kind = static_cast<Exercise::Kind>(m_type->itemData(index).toInt());
         editSelected([kind](Exercise &exercise) {
-            // A check is one action per nudge.
+            // A check is one action per nudge; its goal becomes the number of nudges the old
+            // goal took (40 push-ups at 10 a nudge: 4 checks), a goal a day of checks reaches.
             if (kind == Exercise::Kind::check && exercise.kind != Exercise::Kind::check) {
+                exercise.dailyGoal = checkGoal(exercise);
                 exercise.amountPerAlert = 1;
             }
             exercise.kind = kind;
@@ -343,6 +345,19 @@ void ActivitiesEditor::deleteSelected()
     m_exercises.removeIf([&id](const Exercise &exercise) { return exercise.id == id; });
     m_selectedId.reset();
     commit();
+    // "Delete" is disabled now and would hand the focus on to whatever follows it; the list is
+    // where the user goes on from.
+    m_list->setFocus(Qt::OtherFocusReason);
+}
+
+qint64 ActivitiesEditor::checkGoal(const Exercise &exercise)
+{
+    if (exercise.amountPerAlert < 1 || exercise.dailyGoal < 1) {
+        return 1;
+    }
+    const qint64 nudges = exercise.dailyGoal / exercise.amountPerAlert +
+                          (exercise.dailyGoal % exercise.amountPerAlert != 0 ? 1 : 0);
+    return dailyGoalBounds.clamp(nudges);
 }
 
 void ActivitiesEditor::moveSelected(int offset)

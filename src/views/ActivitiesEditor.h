@@ -52,6 +52,9 @@ public:
 
     /// A new activity as "Add" appends it.
     static Exercise newActivity();
+    /// The daily goal an activity gets when it becomes a check: as many checks as the nudges
+    /// its goal took before, at least one.
+    static qint64 checkGoal(const Exercise &exercise);
 
     // The controls, for tests and the gallery.
     QListWidget *list() const { return m_list; }

@@ -67,21 +67,11 @@ QList<AgentStatusRow::Detail> AgentStatusRow::connectionDetails(const AgentStatu
 {
     using Connection = AgentStatus::Connection;
     using Trust = AgentStatus::Trust;
+    // The connection itself is the row's status word (statusText()); these are the lines
+    // below the name.
     QList<Detail> details;
-    switch (status.connection()) {
-    case Connection::notDetected:
+    if (status.connection() == Connection::notDetected) {
         return details;
-    case Connection::disconnected:
-        details.append({tr("Not connected"), Tone::warning});
-        break;
-    case Connection::outdated:
-        // Our entries are in an earlier form or name another script: an install writes the
-        // current ones.
-        details.append({tr("Needs reinstall"), Tone::warning});
-        break;
-    case Connection::connected:
-        details.append({tr("Connected"), Tone::positive});
-        break;
     }
     if (!status.error.isEmpty()) {
         details.append({status.error, Tone::warning});
@@ -110,6 +100,35 @@ QString AgentStatusRow::statusText(bool detected)
     return detected ? tr("Detected") : tr("Not found");
 }
 
+QString AgentStatusRow::statusText(AgentStatus::Connection connection)
+{
+    using Connection = AgentStatus::Connection;
+    switch (connection) {
+    case Connection::notDetected:
+        return statusText(false);
+    case Connection::disconnected:
+        return tr("Not connected");
+    case Connection::outdated:
+        // Our entries are in an earlier form or name another script: an install writes the
+        // current ones.
+        return tr("Needs reinstall");
+    case Connection::connected:
+        return tr("Connected");
+    }
+    return {};
+}
+
+void AgentStatusRow::setConnection(std::optional<AgentStatus::Connection> connection)
+{
+    const bool detected =
+        connection ? *connection != AgentStatus::Connection::notDetected : m_detected;
+    if (connection != m_connection || detected != m_detected) {
+        m_connection = connection;
+        m_detected = detected;
+        refresh();
+    }
+}
+
 QString AgentStatusRow::symbolName(bool detected)
 {
     return detected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle.dashed");
@@ -136,12 +155,25 @@ void AgentStatusRow::refresh()
 {
     const QPalette &palette = this->palette();
     const QColor secondary = Theme::secondary(palette);
-    const QColor iconColor = m_detected ? Theme::success() : secondary;
-    m_icon->setPixmap(
-        Icons::pixmap(symbolName(m_detected), iconSize, iconColor, devicePixelRatioF()));
-    m_icon->setAccessibleName(statusText(m_detected));
-    m_status->setText(statusText(m_detected));
-    SettingsGroup::setTextColor(m_status, secondary);
+    QString symbol = symbolName(m_detected);
+    QColor iconColor = m_detected ? Theme::success() : secondary;
+    QString status = statusText(m_detected);
+    QColor statusColor = secondary;
+    if (m_connection) {
+        using Connection = AgentStatus::Connection;
+        status = statusText(*m_connection);
+        if (*m_connection == Connection::disconnected || *m_connection == Connection::outdated) {
+            // Found, but no nudge would come: a warning, never the check of "all is well".
+            symbol = QStringLiteral("exclamationmark.triangle.fill");
+            iconColor = Theme::warning();
+            statusColor = Theme::warning();
+        }
+    }
+    m_symbol = symbol;
+    m_icon->setPixmap(Icons::pixmap(symbol, iconSize, iconColor, devicePixelRatioF()));
+    m_icon->setAccessibleName(status);
+    m_status->setText(status);
+    SettingsGroup::setTextColor(m_status, statusColor);
     SettingsGroup::setTextColor(m_location, secondary);
 
     while (m_detailLabels.size() > m_details.size()) {

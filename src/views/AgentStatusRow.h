@@ -5,13 +5,16 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QVBoxLayout;
 
 /// One coding agent and whether it was found on this machine: an icon, the agent's name, and the
-/// status word ("Detected" or "Not found") at the trailing edge. The Hooks tab adds lines below
-/// the name (whether Brisklet is connected there); the onboarding flow shows the row alone.
+/// status word ("Detected" or "Not found") at the trailing edge. Where the connection is known
+/// the icon and the word tell it instead ("Connected", "Not connected", "Needs reinstall"), so a
+/// green check never stands beside an agent that would not reach Brisklet. Lines below the name
+/// tell what else the user must know (a file that cannot be read, the trust an agent asks for).
 class AgentStatusRow : public QWidget
 {
     Q_OBJECT
@@ -37,6 +40,10 @@ public:
     QString name() const;
     bool isDetected() const { return m_detected; }
     void setDetected(bool detected);
+    /// Tells the connection from now on (detected follows from it); none goes back to telling
+    /// only whether the agent was found.
+    void setConnection(std::optional<AgentStatus::Connection> connection);
+    std::optional<AgentStatus::Connection> connection() const { return m_connection; }
 
     /// The lines shown below the name, in order; none by default.
     void setDetails(const QList<Detail> &details);
@@ -55,10 +62,14 @@ public:
 
     /// "Detected" or "Not found".
     static QString statusText(bool detected);
+    /// "Not found", "Not connected", "Needs reinstall" or "Connected".
+    static QString statusText(AgentStatus::Connection connection);
     /// The symbol of the icon: "checkmark.circle.fill" or "circle.dashed".
     static QString symbolName(bool detected);
 
     QLabel *statusLabel() const { return m_status; }
+    /// The symbol the icon shows now.
+    QString iconSymbol() const { return m_symbol; }
     QList<QLabel *> detailLabels() const { return m_detailLabels; }
 
 protected:
@@ -68,6 +79,8 @@ private:
     void refresh();
 
     bool m_detected = false;
+    std::optional<AgentStatus::Connection> m_connection;
+    QString m_symbol;
     QList<Detail> m_details;
     QLabel *m_icon = nullptr;
     QLabel *m_name = nullptr;

@@ -1,7 +1,10 @@
 #include "views/Dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <utility>
@@ -27,6 +30,18 @@ QPushButton *addButton(QMessageBox &box, const QString &text, QMessageBox::Butto
     QPushButton *button = box.addButton(text, role);
     button->setAccessibleName(text);
     return button;
+}
+
+/// Wide enough for the window manager to show the whole title: a message box sizes itself to its
+/// texts, and a narrow one has its title cut ("Restore d… activities?"). After the texts are
+/// set, which lay the box out anew.
+void fitTitle(QMessageBox &box, const QString &title)
+{
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        grid->addItem(new QSpacerItem(Dialogs::titleWidth(title), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
 }
 
 } // namespace
@@ -88,6 +103,7 @@ std::unique_ptr<QMessageBox> Dialogs::build(QWidget *parent, const Confirmation 
     // Enter must not destroy anything by accident.
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
+    fitTitle(*box, confirmation.title);
     return box;
 }
 
@@ -106,5 +122,17 @@ std::unique_ptr<QMessageBox> Dialogs::build(QWidget *parent, const SaveQuestion 
     // throwing the changes away.
     box->setDefaultButton(save ? save : cancel);
     box->setEscapeButton(cancel);
+    fitTitle(*box, question.title);
     return box;
+}
+
+int Dialogs::titleWidth(const QString &title)
+{
+    // The title bar's font is the window manager's: the application's, bold and a size larger,
+    // stands in for it; beside the text sit the window's icon and its buttons.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    constexpr int iconAndButtons = 160;
+    return QFontMetrics(font).horizontalAdvance(title) + iconAndButtons;
 }

@@ -67,6 +67,8 @@ public:
     static std::unique_ptr<QMessageBox> build(QWidget *parent, const Confirmation &confirmation);
     /// The dialog askToSave() shows, not yet shown.
     static std::unique_ptr<QMessageBox> build(QWidget *parent, const SaveQuestion &question);
+    /// The least width at which a dialog shows `title` whole in its title bar.
+    static int titleWidth(const QString &title);
 
 protected:
     /// Shows the dialog and waits; the seam a test double may replace.

@@ -141,7 +141,7 @@ void HooksSettingsView::refresh()
     for (const auto &[id, row] : m_rows) {
         const Agent &agent = m_installer.agent(id);
         const AgentStatus &agentStatus = status.of(id);
-        row->setDetected(agentStatus.detected);
+        row->setConnection(agentStatus.connection());
         row->setLocation(QDir::toNativeSeparators(agent.configPath()));
         row->setDetails(AgentStatusRow::connectionDetails(agentStatus, agent.name()));
     }

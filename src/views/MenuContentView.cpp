@@ -9,6 +9,7 @@
 #include "views/components/AdaptiveGlassModifier.h"
 #include "views/components/ConfettiView.h"
 #include "views/components/ElidedLabel.h"
+#include "views/components/EnterKey.h"
 #include "views/components/GradientButtonStyle.h"
 #include "views/components/Icons.h"
 #include "views/components/PlainText.h"
@@ -228,6 +229,8 @@ void MenuContentView::buildMiddle(QBoxLayout *layout)
     m_done->setIcon(Icons::icon(QStringLiteral("checkmark"), Qt::white));
     GradientButtonStyle::apply(m_done);
     connect(m_done, &QPushButton::clicked, this, [this] { m_engine.validate(); });
+    // Enter answers the nudge wherever the focus is in the popover.
+    EnterKey::setPrimary(this, m_done);
     card->addWidget(m_done);
 
     auto *snoozeRow = new QHBoxLayout;

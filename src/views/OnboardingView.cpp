@@ -7,6 +7,7 @@
 #include "views/StepIndicator.h"
 #include "views/components/AdaptiveGlassModifier.h"
 #include "views/components/ConfettiView.h"
+#include "views/components/EnterKey.h"
 #include "views/components/GradientButtonStyle.h"
 #include "views/components/Icons.h"
 #include "views/components/ReducedMotion.h"
@@ -20,6 +21,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -118,6 +120,12 @@ OnboardingView::OnboardingView(Store &store, const HookInstaller &installer,
     m_stepArea = new QWidget(this);
     m_stepArea->setObjectName(QStringLiteral("stepArea"));
     m_pages = {buildWelcome(), buildHooks(), buildActivities(), buildDone()};
+    // Where the focus goes as a step comes on: the step's own first control, never "Quit
+    // Brisklet" (an Enter there would end the application).
+    m_firstControls = QList<QWidget *>{
+        m_pages.at(0)->findChild<QPushButton *>(QStringLiteral("getStartedButton")),
+        m_pages.at(1)->findChild<QPushButton *>(QStringLiteral("installHooksButton")),
+        m_editor->list(), m_pages.at(3)->findChild<QPushButton *>(QStringLiteral("startButton"))};
     for (QWidget *p : m_pages) {
         p->setParent(m_stepArea);
         p->hide();
@@ -162,6 +170,8 @@ QHBoxLayout *OnboardingView::bottomBar(QWidget *pageWidget, QPushButton *primary
     }
     row->addStretch(1);
     row->addWidget(primary);
+    // Enter presses the step's primary button wherever in the step the focus is.
+    EnterKey::setPrimary(pageWidget, primary);
     return row;
 }
 
@@ -218,6 +228,9 @@ QWidget *OnboardingView::buildHooks()
     m_agentRowsLayout->setSpacing(8);
     column->addWidget(glass);
     refreshAgents();
+    // As the Hooks tab does: an agent installed, or a file rewritten, while the step is open.
+    m_agentPoll.setInterval(defaultAgentPollMs);
+    connect(&m_agentPoll, &QTimer::timeout, this, &OnboardingView::refreshAgents);
 
     auto *install = new QPushButton(tr("Install hooks"), p);
     install->setObjectName(QStringLiteral("installHooksButton"));
@@ -350,9 +363,7 @@ void OnboardingView::goTo(Step target)
     QWidget *incoming = page(target);
     m_step = target;
     m_indicator->setCurrent(static_cast<int>(target));
-    if (target == Step::hooks) {
-        refreshAgents();
-    }
+    followAgents();
     if (target == Step::activities && !m_workingChosen) {
         // The list as it is now: the flow may come over a state in use (its marker lost), and
         // a nudge answered meanwhile is today's progress under the stored ids.
@@ -406,8 +417,34 @@ void OnboardingView::goTo(Step target)
         });
         m_transition->start(QAbstractAnimation::DeleteWhenStopped);
     }
+    focusStep();
     if (target == Step::done) {
         arriveAtDone();
+    }
+}
+
+QWidget *OnboardingView::firstControl(Step step) const
+{
+    return m_firstControls.value(static_cast<int>(step));
+}
+
+void OnboardingView::focusStep()
+{
+    // The control the step starts with takes the focus at once (the outgoing step may still be
+    // sliding away), so Tab and Enter act on the step the user now reads.
+    if (QWidget *control = firstControl(m_step); control && isVisible()) {
+        control->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void OnboardingView::followAgents()
+{
+    const bool watching = m_step == Step::hooks && isVisible();
+    if (watching && !m_agentPoll.isActive()) {
+        refreshAgents();
+        m_agentPoll.start();
+    } else if (!watching) {
+        m_agentPoll.stop();
     }
 }
 
@@ -447,7 +484,16 @@ void OnboardingView::showEvent(QShowEvent *event)
         // slide it away, and an effect inside the sliding page would not be drawn.
         m_greeted = true;
         SymbolBounce::play(m_welcomeIcon, m_reducedMotion);
+        focusStep();
     }
+    followAgents();
+}
+
+void OnboardingView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A hidden window costs no wakeups.
+    followAgents();
 }
 
 void OnboardingView::resizeEvent(QResizeEvent *event)
@@ -461,6 +507,10 @@ void OnboardingView::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         applyColors();
+    }
+    // The user may come back from a terminal where an agent was just installed.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_step == Step::hooks) {
+        refreshAgents();
     }
 }
 
@@ -499,17 +549,25 @@ void OnboardingView::applyColors()
 
 void OnboardingView::refreshAgents()
 {
-    while (QLayoutItem *item = m_agentRowsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    // Looked at afresh whenever the step is drawn anew: an agent installed meanwhile shows.
+    // Whether each agent is found and connected now, the way the Hooks tab tells it; the rows
+    // stay and change in place, so a look every few seconds does not flicker.
     const HookInstaller::Status status = m_installer.status();
-    for (const AgentStatus &agentStatus : status.agents) {
-        const Agent &agent = m_installer.agent(agentStatus.agent);
-        auto *row = new AgentStatusRow(agent.name(), agentStatus.detected, m_agentRows);
-        row->setDetails(AgentStatusRow::connectionDetails(agentStatus, agent.name()));
-        m_agentRowsLayout->addWidget(row);
+    if (m_agentRowsLayout->count() != status.agents.size()) {
+        while (QLayoutItem *item = m_agentRowsLayout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const AgentStatus &agentStatus : status.agents) {
+            m_agentRowsLayout->addWidget(new AgentStatusRow(
+                m_installer.agent(agentStatus.agent).name(), agentStatus.detected, m_agentRows));
+        }
+    }
+    for (qsizetype i = 0; i < status.agents.size(); ++i) {
+        const AgentStatus &agentStatus = status.agents.at(i);
+        auto *row = static_cast<AgentStatusRow *>(m_agentRowsLayout->itemAt(int(i))->widget());
+        row->setConnection(agentStatus.connection());
+        row->setDetails(AgentStatusRow::connectionDetails(
+            agentStatus, m_installer.agent(agentStatus.agent).name()));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -65,6 +66,11 @@ public:
     qint64 doneConfetti() const { return m_doneConfetti; }
     ConfettiView *confetti() const { return m_confetti; }
     ActivitiesEditor *activitiesEditor() const { return m_editor; }
+    /// The control that takes the focus when `step` comes on screen.
+    QWidget *firstControl(Step step) const;
+    /// How often the agents are looked at again while the hooks step is on screen.
+    static constexpr int defaultAgentPollMs = 2000;
+    void setAgentPollInterval(int ms) { m_agentPoll.setInterval(ms); }
 
     /// The list may be saved: not empty, and every activity (enabled or not) with a name that is
     /// not blank, at least 1 per alert and no more per alert than its daily goal.
@@ -79,6 +85,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -94,6 +101,9 @@ private:
     QPushButton *primaryButton(const QString &text, QWidget *parent);
     void installHooks();
     void refreshAgents();
+    /// Polls the agents while the hooks step is what the user sees.
+    void followAgents();
+    void focusStep();
     void refreshAcceptability();
     void continueFromActivities();
     void arriveAtDone();
@@ -126,6 +136,8 @@ private:
     QLabel *m_doneIcon = nullptr;
     QWidget *m_agentRows = nullptr;
     QVBoxLayout *m_agentRowsLayout = nullptr;
+    QTimer m_agentPoll;
+    QList<QWidget *> m_firstControls;
     QWidget *m_resultLines = nullptr;
     QVBoxLayout *m_resultLayout = nullptr;
     ActivitiesEditor *m_editor = nullptr;
