@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl1-mesa-dev
-    qt6-l10n-tools
+    qt6-l10n-tools libicu-dev
     clang-format clang libclang-rt-14-dev
     curl bash dash zsh fish tcsh tzdata python3
     xvfb xauth openbox

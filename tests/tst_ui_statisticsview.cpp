@@ -194,7 +194,14 @@ void StatisticsViewTest::aMonthOfHistory()
         QCOMPARE(partial.at(i), metAll ? 0.0 : fraction);
     }
     QCOMPARE(f.view.metAllBars()->color(), Theme::success());
-    QCOMPARE(f.view.partialBars()->color(), Theme::accent());
+    // The desktop's accent: the palette's highlight, as it changes.
+    QCOMPARE(f.view.partialBars()->color(), f.view.palette().color(QPalette::Highlight));
+    QPalette purple = f.view.palette();
+    purple.setColor(QPalette::Highlight, QColor(0x80, 0x40, 0xc0));
+    f.view.setPalette(purple);
+    QCOMPARE(f.view.partialBars()->color(), QColor(0x80, 0x40, 0xc0));
+    QCOMPARE(f.view.activityBars()->color(), QColor(0x80, 0x40, 0xc0));
+    QCOMPARE(f.view.metAllBars()->color(), Theme::success());
 
     // A mark every 5 days, today's included, labelled with month and day.
     QCOMPARE(
@@ -296,7 +303,7 @@ void StatisticsViewTest::activityChartRowsInOrderWithTotals()
     QCOMPARE(categories.at(1), QStringLiteral("Squats") + QChar(0x200B));
     QCOMPARE(categories.at(2), QStringLiteral("Squats"));
     QCOMPARE(values(f.view.activityBars()), (QList<qreal>{7, 0, 40}));
-    QCOMPARE(f.view.activityBars()->color(), Theme::accent());
+    QCOMPARE(f.view.activityBars()->color(), f.view.palette().color(QPalette::Highlight));
     QCOMPARE(texts(f.view.activityNameLabels()),
              (QStringList{QStringLiteral("Squats"), QStringLiteral("Squats"),
                           QStringLiteral("Stretch")}));
@@ -421,10 +428,22 @@ void StatisticsViewTest::completionMarksInTheUsersLocale()
     f.view.setChartLocale(arabic);
     const QStringList marks = f.view.completionAxis()->categoriesLabels();
     QCOMPARE(marks.size(), 3);
-    QCOMPARE(marks.at(1), arabic.toString(50) + arabic.percent());
+    QVERIFY(marks.at(1).contains(arabic.toString(50)));
+    QVERIFY(marks.at(1).contains(arabic.percent()));
     QVERIFY(!marks.at(1).contains(QLatin1Char('5')));
     QCOMPARE(f.view.dayAxis()->categoriesLabels().last(),
              arabic.toString(QDate(2025, 3, 4), QStringLiteral("MMM d")));
+
+    // The sign where the locale puts it, with what goes between.
+    // French and German set it apart by a no-break space (which one is the locale data's).
+    f.view.setChartLocale(QLocale(QLocale::French, QLocale::France));
+    const QString french = f.view.completionAxis()->categoriesLabels().at(1);
+    QVERIFY2(french.size() == 4 && french.startsWith(QLatin1String("50")) &&
+                 french.at(2).isSpace() && french.endsWith(QLatin1Char('%')),
+             qPrintable(french));
+    QCOMPARE(StatisticsView::percentMark(0.5, QLocale(QLocale::German, QLocale::Germany)), french);
+    QCOMPARE(StatisticsView::percentMark(0.5, QLocale(QLocale::Turkish, QLocale::Turkey)),
+             QStringLiteral("%50"));
 }
 
 QTEST_MAIN(StatisticsViewTest)

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <cmath>
+#include <unicode/numfmt.h>
 
 namespace {
 
@@ -300,12 +301,11 @@ QChartView *StatisticsView::makeDailyChart()
     auto *series = new QStackedBarSeries(chart);
     series->setBarWidth(0.7);
     // Two sets stacked on one bar per day: a day is drawn in exactly one of them, green when
-    // every goal was met, in the accent colour otherwise.
+    // every goal was met, in the palette's highlight otherwise (applyColors()).
     m_metAllSet = new QBarSet(tr("Every goal met"), series);
     m_metAllSet->setColor(Theme::success());
     m_metAllSet->setBorderColor(Qt::transparent);
     m_partialSet = new QBarSet(tr("Completion"), series);
-    m_partialSet->setColor(Theme::accent());
     m_partialSet->setBorderColor(Qt::transparent);
     series->append(m_metAllSet);
     series->append(m_partialSet);
@@ -341,7 +341,6 @@ QChartView *StatisticsView::makeActivityChart()
     auto *series = new QHorizontalBarSeries(chart);
     series->setBarWidth(0.6);
     m_activitySet = new QBarSet(tr("Total"), series);
-    m_activitySet->setColor(Theme::accent());
     m_activitySet->setBorderColor(Qt::transparent);
     series->append(m_activitySet);
     chart->addSeries(series);
@@ -603,6 +602,11 @@ void StatisticsView::applyColors()
     m_historyIcon->setPixmap(
         Icons::pixmap(QStringLiteral("clock.arrow.circlepath"), iconSize, secondary, dpr));
 
+    // The desktop's accent for partial days and the activity bars; green stays for the days
+    // that met every goal.
+    m_partialSet->setColor(pal.color(QPalette::Active, QPalette::Highlight));
+    m_activitySet->setColor(pal.color(QPalette::Active, QPalette::Highlight));
+
     const QColor text = pal.color(QPalette::WindowText);
     QColor grid = secondary;
     grid.setAlphaF(0.35f);
@@ -640,7 +644,7 @@ void StatisticsView::exportCsv()
 
 QString StatisticsView::percentText(double fraction)
 {
-    return QString::number(static_cast<qint64>(std::round(fraction * 100))) + QLatin1Char('%');
+    return percentMark(fraction, QLocale());
 }
 
 QString StatisticsView::dayCaption(qint64 count)
@@ -650,5 +654,18 @@ QString StatisticsView::dayCaption(qint64 count)
 
 QString StatisticsView::percentMark(double fraction, const QLocale &locale)
 {
+    // Where the sign goes and what stands between it and the number is the locale's ("50 %" in
+    // French, "%50" in Turkish); Qt knows the sign but not the pattern, ICU (which Qt itself
+    // uses) knows both.
+    const double whole = std::round(fraction * 100) / 100;
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createPercentInstance(
+        icu::Locale(locale.bcp47Name().toLatin1().constData()), status));
+    if (U_SUCCESS(status) && format) {
+        format->setMaximumFractionDigits(0);
+        icu::UnicodeString text;
+        format->format(whole, text);
+        return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    }
     return locale.toString(static_cast<qint64>(std::round(fraction * 100))) + locale.percent();
 }
