@@ -53,12 +53,21 @@ NudgeNotification::NudgeNotification(QDBusConnection bus, Store &store, TriggerE
     : QObject(parent), m_bus(std::move(bus)), m_store(store), m_engine(engine)
 {
     qDBusRegisterMetaType<ImageData>();
-    if (m_bus.isConnected()) {
-        m_bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
-                      SLOT(onActionInvoked(uint, QString)));
-        m_bus.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
-                      SLOT(onNotificationClosed(uint, uint)));
+}
+
+void NudgeNotification::subscribe()
+{
+    // At the first nudge rather than at launch: following a named service asks the bus who owns
+    // it, a round trip the launch need not wait for, and before any notification was posted
+    // there is nothing to hear.
+    if (m_subscribed) {
+        return;
     }
+    m_subscribed = true;
+    m_bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
+                  SLOT(onActionInvoked(uint, QString)));
+    m_bus.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
+                  SLOT(onNotificationClosed(uint, uint)));
 }
 
 NudgeNotification::~NudgeNotification()
@@ -104,8 +113,9 @@ void NudgeNotification::post()
         emit failed();
         return;
     }
-    // What the server can show decides the buttons and the body's escaping; asked at every
-    // nudge, since the service may have been replaced since the last one.
+    subscribe();
+    // What the server can show decides the buttons; asked at every nudge, since the service may
+    // have been replaced since the last one.
     const QDBusMessage ask =
         QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities"));
     whenAnswered(m_bus.asyncCall(ask, answerTimeoutMs),

@@ -74,6 +74,7 @@ private slots:
     void onNotificationClosed(uint id, uint reason);
 
 private:
+    void subscribe();
     void notify(const QStringList &capabilities, quint64 round);
     void close(uint id);
     void whenAnswered(const QDBusPendingCall &call,
@@ -85,5 +86,6 @@ private:
     /// Counts posts and withdrawals: an answer that comes for an earlier round is stale.
     quint64 m_round = 0;
     bool m_wanted = false;
+    bool m_subscribed = false;
     std::optional<uint> m_id;
 };
