@@ -1,7 +1,7 @@
-// The floating nudge card: an activity with reps at 3 of 40, a check activity, a goal already
-// met, half-way through its entrance, and with confetti after "done"; drawn as a compositor
-// shows it (over a backdrop, with its shadow), and once as a screen grab of a desktop without
-// a compositor, where the window is cut to the card's shape.
+// The floating nudge card: an activity with reps at 3 of 40, a check activity, a long name, a
+// goal already met, half-way through its entrance, and with confetti after "done"; drawn as a
+// compositor shows it (over a backdrop, with its shadow), and once as a screen grab of a desktop
+// without a compositor, where the window is cut to the card's shape.
 
 #include "Gallery.h"
 #include "app/OverlayController.h"
@@ -99,6 +99,17 @@ const GalleryScene check("card", [](GalleryContext &ctx) {
         water.dailyGoal = 4;
         card.fixture.store->replaceExercises({water});
         card.nudge(1);
+    });
+});
+
+const GalleryScene longName("card", [](GalleryContext &ctx) {
+    composited(QStringLiteral("card-long-name"), ctx, [](Card &card) {
+        // Cut with an ellipsis before the ring; the whole name is the tooltip.
+        QList<Exercise> exercises = card.fixture.store->state().exercises;
+        exercises.first().name = QStringLiteral("Shoulder rolls and a slow neck stretch");
+        exercises.first().unit = QStringLiteral("rolls, both shoulders, forwards and back");
+        card.fixture.store->replaceExercises(exercises);
+        card.nudge(3);
     });
 });
 

@@ -93,6 +93,17 @@ const GalleryScene scene("popover", [](GalleryContext &ctx) {
     capturePopover(ctx, reducedMotion, QStringLiteral("popover-streak"));
     capturePopover(ctx, reducedMotion, QStringLiteral("popover-test-alert-cooldown"),
                    [](MenuContentView &content) { content.testAlert(); });
+
+    // A nudge for an activity with a long name and unit: both end in an ellipsis.
+    prepare(f, 0);
+    f.store->update([](AppState &s) {
+        s.exercises.first().name = QStringLiteral("Shoulder rolls and a slow neck stretch");
+        s.exercises.first().unit = QStringLiteral("rolls, both shoulders, forwards and back");
+        s.settings.cooldownMinutes = 0;
+    });
+    f.engine->refreshPhase();
+    f.engine->handleAgentStart();
+    capturePopover(ctx, reducedMotion, QStringLiteral("popover-pending-long-name"));
 });
 
 } // namespace
