@@ -5,9 +5,35 @@
 #
 #     bash scripts/gallery.sh                # every scene
 #     bash scripts/gallery.sh --only popover # one area (repeat --only for more)
+#     bash scripts/gallery.sh --only desktops # the real desktops' panels, taken by their test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+
+# "desktops" is not a scene of the gallery program: the desktop test takes those pictures.
+all=$(($# == 0))
+desktops=$all
+scenes=()
+while (($#)); do
+    if [ "$1" = --only ] && [ "${2:-}" = desktops ]; then
+        desktops=1
+        shift 2
+    else
+        scenes+=("$1")
+        shift
+    fi
+done
+if ((desktops)); then
+    bash scripts/install-deps.sh
+    cmake -S "$root" -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build/release --parallel "$(nproc)" --target tst_desktops
+    mkdir -p docs/gallery
+    BRISKLET_DESKTOPS_GALLERY="$root/docs/gallery" ctest --test-dir build/release -R '^desktops$' \
+        --output-on-failure
+    if ((!all && ${#scenes[@]} == 0)); then
+        exit 0
+    fi
+fi
 
 bash scripts/install-deps.sh
 launcher=()
@@ -38,4 +64,4 @@ if command -v openbox >/dev/null; then
     sleep 0.5
 fi
 mkdir -p docs/gallery
-build/release/gallery/brisklet_gallery --out "$root/docs/gallery" "$@"
+build/release/gallery/brisklet_gallery --out "$root/docs/gallery" "${scenes[@]}"

@@ -282,6 +282,8 @@ private:
     /// The screen, once it has stopped changing for a moment.
     QImage settledScreen();
     void saveScreen(const QString &name);
+    /// A part of the screen for the gallery, when it asks for one.
+    void galleryPicture(const QString &name, const QRect &area);
     bool nudge();
 
     QTemporaryDir m_home;
@@ -544,6 +546,15 @@ void DesktopsTest::saveScreen(const QString &name)
     grab(m_x, m_screen).save(m_artifacts + u'/' + name + QStringLiteral(".png"));
 }
 
+void DesktopsTest::galleryPicture(const QString &name, const QRect &area)
+{
+    // scripts/gallery.sh asks for the pictures of the real desktops this way.
+    const QString folder = qEnvironmentVariable("BRISKLET_DESKTOPS_GALLERY");
+    if (!folder.isEmpty()) {
+        grab(m_x, area & m_screen).save(folder + u'/' + name + QStringLiteral(".png"));
+    }
+}
+
 void DesktopsTest::desktop()
 {
     QFETCH(int, index);
@@ -561,6 +572,7 @@ void DesktopsTest::desktop()
     const QImage idle = settledScreen();
     const QRect icon = accentPixels(idle, difference(before, idle));
     saveScreen(tag + QStringLiteral("-idle"));
+    galleryPicture(QStringLiteral("desktop-tray-") + tag, icon.adjusted(-200, -14, 90, 14));
     qInfo() << shell.name << "icon at" << icon;
     QVERIFY2(!icon.isEmpty() && icon.width() <= 48 && icon.height() <= 48,
              qPrintable(QStringLiteral("no icon of ours where the panel changed: %1,%2 %3x%4")
@@ -584,6 +596,8 @@ void DesktopsTest::desktop()
     QCOMPARE(opened.size(), 1);
     const QRect popover = opened.first().frame;
     saveScreen(tag + QStringLiteral("-popover"));
+    galleryPicture(QStringLiteral("desktop-popover-") + tag,
+                   popover.united(icon).adjusted(-24, -24, 24, 24));
     qInfo() << shell.name << "popover at" << popover;
     QVERIFY2(m_screen.contains(popover), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                         .arg(popover.x())
@@ -638,6 +652,8 @@ void DesktopsTest::desktop()
                             .arg(card.height())));
     // On the screen, not under the full-screen window.
     const QRect shown = difference(fullScreen.copy(card), grab(m_x, card));
+    galleryPicture(QStringLiteral("desktop-card-fullscreen-") + tag,
+                   card.adjusted(-48, -36, 16, 36));
     QVERIFY2(shown.width() > card.width() / 2 && shown.height() > card.height() / 2,
              "the card is not on the screen above the full-screen window");
     x("xdotool", {"type", "--delay", "50", "ok"});
