@@ -6,8 +6,10 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl1-mesa-dev
-    qt6-l10n-tools libicu-dev
+    libicu-dev
     clang-format clang libclang-rt-14-dev
+    # The translations: lupdate/lrelease, their CMake package, and Qt's own catalogues.
+    qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
     curl bash dash zsh fish tcsh tzdata python3
     xvfb xauth openbox
     desktop-file-utils

@@ -120,6 +120,7 @@ int main(int argc, char *argv[])
     // The installed desktop entry: how a Wayland compositor or a task list finds our name and
     // icon for the windows.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brisklet.Brisklet"));
+    // The desktop's language, before any text is set on a widget.
     Translations translations;
     translations.install(app);
 

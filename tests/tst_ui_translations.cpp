@@ -5,7 +5,8 @@
 #include <QCoreApplication>
 #include <QTest>
 
-// The texts whose form follows a count, with the translation the program installs at start.
+// Which catalogue the desktop's language brings, the program's and Qt's, that they go with the
+// object, and the texts whose form follows a count.
 
 class TranslationsTest : public QObject
 {
@@ -14,6 +15,11 @@ class TranslationsTest : public QObject
 private slots:
     void countsChooseTheirForm_data();
     void countsChooseTheirForm();
+    void language_data();
+    void language();
+    void qtOwnTexts();
+    void germanForms();
+    void missingFoldersLoadNothing();
 };
 
 void TranslationsTest::countsChooseTheirForm_data()
@@ -70,6 +76,79 @@ void TranslationsTest::countsChooseTheirForm()
         text = exercise.amountText();
     }
     QCOMPARE(text, expected);
+}
+
+void TranslationsTest::language_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("general");
+    QTest::newRow("German") << "de_DE"
+                            << "de"
+                            << "Allgemein";
+    QTest::newRow("Austrian German falls back to German") << "de_AT"
+                                                          << "de"
+                                                          << "Allgemein";
+    QTest::newRow("English is the source") << "en_US"
+                                           << "en"
+                                           << "General";
+    QTest::newRow("a language without a catalogue") << "sw_KE"
+                                                    << "en"
+                                                    << "General";
+    QTest::newRow("C") << "C"
+                       << "en"
+                       << "General";
+}
+
+void TranslationsTest::language()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, language);
+    QFETCH(QString, general);
+    {
+        Translations translations;
+        QVERIFY(translations.install(*QCoreApplication::instance(), QLocale(locale)));
+        QCOMPARE(translations.language(), language);
+        QCOMPARE(QCoreApplication::translate("SettingsWindowController", "General"), general);
+        // Qt's own dialogs speak the same language, and stay English with the program.
+        QCOMPARE(translations.hasQtCatalogue(), language != QLatin1String("en"));
+    }
+    QCOMPARE(QCoreApplication::translate("SettingsWindowController", "General"),
+             QStringLiteral("General"));
+}
+
+void TranslationsTest::qtOwnTexts()
+{
+    Translations translations;
+    QVERIFY(translations.install(*QCoreApplication::instance(), QLocale(QStringLiteral("de_DE"))));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+}
+
+void TranslationsTest::germanForms()
+{
+    Translations translations;
+    QVERIFY(translations.install(*QCoreApplication::instance(), QLocale(QStringLiteral("de_DE"))));
+    Exercise pushUps{
+        Exercise::newId(), QStringLiteral("Liegestütze"), Exercise::Kind::reps, 1, 40, true,
+        std::nullopt};
+    QCOMPARE(pushUps.amountText(), QStringLiteral("1 Wiederholung"));
+    pushUps.amountPerAlert = 12;
+    QCOMPARE(pushUps.amountText(), QStringLiteral("12 Wiederholungen"));
+    pushUps.kind = Exercise::Kind::duration;
+    QCOMPARE(pushUps.amountText(), QStringLiteral("12 Sekunden"));
+    QCOMPARE(pushUps.validationError(), std::nullopt);
+    pushUps.name.clear();
+    QCOMPARE(pushUps.validationError(), QStringLiteral("Der Name darf nicht leer sein."));
+}
+
+void TranslationsTest::missingFoldersLoadNothing()
+{
+    Translations translations(QStringLiteral("/nonexistent"), QStringLiteral("/nonexistent"));
+    QVERIFY(!translations.install(*QCoreApplication::instance(), QLocale(QStringLiteral("de_DE"))));
+    QVERIFY(translations.language().isEmpty());
+    QVERIFY(!translations.hasQtCatalogue());
+    QCOMPARE(QCoreApplication::translate("SettingsWindowController", "General"),
+             QStringLiteral("General"));
 }
 
 QTEST_GUILESS_MAIN(TranslationsTest)

@@ -19,7 +19,7 @@
     </message>
 </context>
 <context>
-    <name>MenuContentView</name>
+    <name>MenuContentPresenter</name>
     <message numerus="yes">
         <source>Current streak: %1 day(s) with all goals met</source>
         <translation>

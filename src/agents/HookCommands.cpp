@@ -3,15 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("HookCommands", text);
-}
-
-} // namespace
-
 QString HookCommands::statusLine(const Agent &agent, const AgentStatus &status)
 {
     using Connection = AgentStatus::Connection;
@@ -38,14 +29,12 @@ QString HookCommands::statusLine(const Agent &agent, const AgentStatus &status)
     case Trust::notApplicable:
         break;
     case Trust::trusted:
-        parts << QCoreApplication::translate("HookCommands", "trusted in %1").arg(agent.name());
+        parts << tr("trusted in %1").arg(agent.name());
         break;
     case Trust::unknown:
     case Trust::untrusted:
     case Trust::trustedForOlderCommand:
-        parts << QCoreApplication::translate("HookCommands",
-                                             "not trusted yet: open %1 and run /hooks")
-                     .arg(agent.name());
+        parts << tr("not trusted yet: open %1 and run /hooks").arg(agent.name());
         break;
     }
     if (status.detected && !status.trustNote.isEmpty()) {

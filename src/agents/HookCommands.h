@@ -2,6 +2,7 @@
 
 #include "agents/HookInstaller.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 /// What the Hooks tab does, from the command line (--install-hooks, --uninstall-hooks,
@@ -9,6 +10,8 @@
 /// the change in the agents' files on its own.
 class HookCommands
 {
+    Q_DECLARE_TR_FUNCTIONS(HookCommands)
+
 public:
     enum class Action
     {

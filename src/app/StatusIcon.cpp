@@ -78,11 +78,11 @@ QString StatusIcon::toolTip() const
         }
         return QCoreApplication::translate("StatusIcon", "Brisklet");
     case Kind::snoozed:
-        return QCoreApplication::translate("StatusIcon", "Brisklet \u2014 %1")
+        return QCoreApplication::translate("StatusIcon", "Brisklet — %1")
             .arg(snoozedText.isEmpty() ? QCoreApplication::translate("StatusIcon", "Snoozed")
                                        : snoozedText);
     case Kind::done:
-        return QCoreApplication::translate("StatusIcon", "Brisklet \u2014 Daily goals reached");
+        return QCoreApplication::translate("StatusIcon", "Brisklet — Daily goals reached");
     }
     return {};
 }

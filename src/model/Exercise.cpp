@@ -5,6 +5,7 @@
 #include "model/Saturating.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QUuid>
 
 std::optional<QString> Exercise::effectiveUnit() const
@@ -19,14 +20,26 @@ std::optional<QString> Exercise::effectiveUnit() const
     return trimmed;
 }
 
+namespace {
+
+/// An amount in the user's digits, ungrouped: amounts are short, and "1,000" would read as two.
+QString amountNumber(qint64 amount)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(amount);
+}
+
+} // namespace
+
 QString Exercise::amountText() const
 {
+    const QString amount = amountNumber(amountPerAlert);
     if (const auto u = effectiveUnit()) {
-        return QString::number(amountPerAlert) + QLatin1Char(' ') + *u;
+        return amount + QLatin1Char(' ') + *u;
     }
     // The count decides the form ("1 second", "10 seconds") through the translation, English
     // included; without one the text reads as written here.
-    const QString amount = QString::number(amountPerAlert);
     const int count = Saturating::pluralCount(amountPerAlert);
     switch (kind) {
     case Kind::reps:
@@ -34,7 +47,7 @@ QString Exercise::amountText() const
     case Kind::duration:
         return QCoreApplication::translate("Exercise", "%1 seconds", nullptr, count).arg(amount);
     case Kind::check:
-        return QStringLiteral("One check");
+        return QCoreApplication::translate("Exercise", "One check");
     }
     return amount;
 }
@@ -44,7 +57,7 @@ QString Exercise::incrementText() const
     if (kind == Kind::check) {
         return {};
     }
-    const QString plus = QLatin1Char('+') + QString::number(amountPerAlert);
+    const QString plus = QLatin1Char('+') + amountNumber(amountPerAlert);
     if (kind == Kind::duration && !effectiveUnit()) {
         return plus + QLatin1Char('s');
     }
@@ -54,13 +67,13 @@ QString Exercise::incrementText() const
 std::optional<QString> Exercise::validationError() const
 {
     if (name.trimmed().isEmpty()) {
-        return QStringLiteral("Name can't be empty.");
+        return QCoreApplication::translate("Exercise", "Name can't be empty.");
     }
     if (amountPerAlert < 1) {
-        return QStringLiteral("Amount per alert must be at least 1.");
+        return QCoreApplication::translate("Exercise", "Amount per alert must be at least 1.");
     }
     if (dailyGoal < amountPerAlert) {
-        return QStringLiteral("Daily goal must be \u2265 amount per alert.");
+        return QCoreApplication::translate("Exercise", "Daily goal must be ≥ amount per alert.");
     }
     return std::nullopt;
 }

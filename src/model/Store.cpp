@@ -6,6 +6,7 @@
 #include "model/Saturating.h"
 #include "model/UnreadableFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -250,8 +251,9 @@ void Store::resetActivitiesAndProgress()
 
 QList<Exercise> Store::defaultExercises()
 {
-    return {Exercise{Exercise::newId(), QStringLiteral("Push-ups"), Exercise::Kind::reps, 10, 40,
-                     true, std::nullopt}};
+    // Named in the user's language when it is made; from then on it is the user's own name.
+    return {Exercise{Exercise::newId(), QCoreApplication::translate("Store", "Push-ups"),
+                     Exercise::Kind::reps, 10, 40, true, std::nullopt}};
 }
 
 AppState Store::defaultState(const Clock &clock, const DayFormatter &dayFormatter)

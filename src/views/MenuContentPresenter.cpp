@@ -5,17 +5,9 @@
 #include "model/Store.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
-
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MenuContentView", text);
-}
-
-} // namespace
 
 bool MenuContentPresenter::showsPendingCard(TriggerEngine::Phase phase,
                                             const std::optional<Exercise> &pendingExercise)
@@ -34,19 +26,17 @@ MenuContentPresenter::statusRow(TriggerEngine::Phase phase, bool globalEnabled,
                 true};
     }
     if (phase == TriggerEngine::Phase::autoOff) {
-        return {QStringLiteral("checkmark.circle.fill"), tr("Daily goals reached \U0001F389"),
-                false};
+        return {QStringLiteral("checkmark.circle.fill"), tr("Daily goals reached 🎉"), false};
     }
     if (!globalEnabled) {
         return {QStringLiteral("pause.circle"), tr("Brisklet is disabled"), false};
     }
     if (cooldownRemaining) {
-        return {
-            QStringLiteral("hourglass"),
-            tr("Cooldown \u2014 next alert in ~%1 min").arg(cooldownMinutes(*cooldownRemaining)),
-            false};
+        return {QStringLiteral("hourglass"),
+                tr("Cooldown — next alert in ~%1 min").arg(cooldownMinutes(*cooldownRemaining)),
+                false};
     }
-    return {QStringLiteral("hourglass"), tr("Waiting for an agent\u2026"), false};
+    return {QStringLiteral("hourglass"), tr("Waiting for an agent…"), false};
 }
 
 QString MenuContentPresenter::snoozedText(const std::optional<QDateTime> &until,
@@ -100,8 +90,7 @@ QString MenuContentPresenter::noNudgeReason(TriggerEngine::Phase phase, bool glo
         return anyEnabled ? tr("All goals met today") : tr("No activity is enabled");
     }
     if (cooldownRemaining) {
-        return tr("Cooling down \u2014 next nudge in ~%1 min")
-            .arg(cooldownMinutes(*cooldownRemaining));
+        return tr("Cooling down — next nudge in ~%1 min").arg(cooldownMinutes(*cooldownRemaining));
     }
     return {};
 }
@@ -144,8 +133,7 @@ MenuContentPresenter::gridCells(const QList<Exercise> &enabledExercises,
 
 QString MenuContentPresenter::streakToolTip(qint64 streak)
 {
-    return QCoreApplication::translate("MenuContentView",
-                                       "Current streak: %1 day(s) with all goals met", nullptr,
-                                       Saturating::pluralCount(streak))
-        .arg(streak);
+    return tr("Current streak: %1 day(s) with all goals met", nullptr,
+              Saturating::pluralCount(streak))
+        .arg(QLocale().toString(streak));
 }

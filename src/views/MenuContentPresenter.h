@@ -3,6 +3,7 @@
 #include "engine/TriggerEngine.h"
 #include "model/AppState.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QList>
 #include <QLocale>
@@ -16,6 +17,8 @@ class Store;
 /// MenuContentView only lays these out and forwards clicks.
 class MenuContentPresenter
 {
+    Q_DECLARE_TR_FUNCTIONS(MenuContentPresenter)
+
 public:
     /// The status row, shown while no nudge card is.
     struct StatusRow

@@ -13,7 +13,7 @@ QList<MessageRows::Row> MessageRows::rowsFor(const Conditions &conditions)
     }
     if (!conditions.serverError.isEmpty()) {
         rows.append({Kind::serverNotListening,
-                     tr("Agents can't reach Brisklet: %1. See Settings \u203a Hooks.")
+                     tr("Agents can't reach Brisklet: %1. See Settings › Hooks.")
                          .arg(conditions.serverError),
                      tr("Agents can't reach Brisklet: %1").arg(conditions.serverError),
                      Action::openHooksSettings, tr("Open Hooks Settings"), QString(), false});

@@ -441,11 +441,11 @@ void StatisticsView::redraw()
     }
 
     const Streak &streak = m_store.state().streak;
-    m_currentStreak.value->setText(QString::number(streak.current));
+    m_currentStreak.value->setText(QLocale().toString(streak.current));
     m_currentStreak.caption->setText(dayCaption(streak.current));
-    m_longestStreak.value->setText(QString::number(streak.longest));
+    m_longestStreak.value->setText(QLocale().toString(streak.longest));
     m_longestStreak.caption->setText(dayCaption(streak.longest));
-    m_daysTracked.value->setText(QString::number(m_store.trackedDayCount()));
+    m_daysTracked.value->setText(QLocale().toString(m_store.trackedDayCount()));
     m_daysTracked.caption->setText(tr("with activity"));
     m_today.value->setText(percentText(m_store.currentDayRecord().completionFraction()));
     m_today.caption->setText(tr("of goals"));
@@ -469,7 +469,7 @@ void StatisticsView::redrawDaily()
     for (const Store::DailyPoint &point : points) {
         met.append(point.metAll ? point.fraction : 0);
         partial.append(point.metAll ? 0 : point.fraction);
-        description.append(m_chartLocale.toString(point.day.date(), QStringLiteral("MMM d")) +
+        description.append(m_chartLocale.toString(point.day.date(), dayFormat()) +
                            QStringLiteral(": ") + percentText(point.fraction));
     }
     m_metAllSet->remove(0, m_metAllSet->count());
@@ -483,7 +483,7 @@ void StatisticsView::redrawDaily()
     const qsizetype n = points.size();
     m_dayAxis->setStartValue(-0.5);
     for (qsizetype i = (n - 1) % dayMarkStride; i < n; i += dayMarkStride) {
-        m_dayAxis->append(m_chartLocale.toString(points.at(i).day.date(), QStringLiteral("MMM d")),
+        m_dayAxis->append(m_chartLocale.toString(points.at(i).day.date(), dayFormat()),
                           static_cast<qreal>(i));
     }
     m_dayAxis->setRange(-0.5, static_cast<qreal>(n) - 0.5);
@@ -525,7 +525,7 @@ void StatisticsView::redrawActivities()
         categories.prepend(name);
         values.prepend(static_cast<qreal>(total.total));
         largest = std::max(largest, total.total);
-        description.append(total.name + QStringLiteral(": ") + QString::number(total.total));
+        description.append(total.name + QStringLiteral(": ") + QLocale().toString(total.total));
 
         auto *nameLabel = new QLabel(nameMetrics.elidedText(total.name, Qt::ElideRight, nameLimit),
                                      m_activityChart);
@@ -533,7 +533,7 @@ void StatisticsView::redrawActivities()
         nameLabel->setTextFormat(Qt::PlainText);
         nameLabel->setToolTip(PlainText::forToolTip(total.name));
         nameWidth = std::max(nameWidth, nameLabel->sizeHint().width());
-        auto *totalLabel = new QLabel(QString::number(total.total), m_activityChart);
+        auto *totalLabel = new QLabel(QLocale().toString(total.total), m_activityChart);
         totalLabel->setFont(Theme::font(Theme::TextStyle::caption2));
         setTextColor(totalLabel, secondary);
         nameLabel->show();
@@ -559,9 +559,9 @@ void StatisticsView::redrawAgentCards()
     }
     const QList<Store::DailyPoint> points = m_store.dailyPoints(m_window);
     const AgentActivityLog::Totals totals = m_log->totals(points.first().date, points.last().date);
-    m_agentTurns.value->setText(QString::number(totals.turns));
+    m_agentTurns.value->setText(QLocale().toString(totals.turns));
     m_agentTurns.caption->setText(tr("started by your agents"));
-    m_nudgesAnswered.value->setText(QString::number(totals.answered));
+    m_nudgesAnswered.value->setText(QLocale().toString(totals.answered));
     if (totals.nudges == 0) {
         m_nudgesAnswered.caption->setText(tr("no nudges yet"));
     } else {
@@ -569,8 +569,7 @@ void StatisticsView::redrawAgentCards()
             static_cast<double>(totals.answered) / static_cast<double>(totals.nudges);
         m_nudgesAnswered.caption->setText(
             tr("%1 of %2 nudge(s)", nullptr, Saturating::pluralCount(totals.nudges))
-                .arg(percentText(share))
-                .arg(totals.nudges));
+                .arg(percentText(share), QLocale().toString(totals.nudges)));
     }
 }
 
@@ -645,6 +644,12 @@ void StatisticsView::exportCsv()
 QString StatisticsView::percentText(double fraction)
 {
     return percentMark(fraction, QLocale());
+}
+
+QString StatisticsView::dayFormat()
+{
+    //: How a day of the chart is written (QDate's format: month abbreviated, day).
+    return tr("MMM d");
 }
 
 QString StatisticsView::dayCaption(qint64 count)

@@ -49,8 +49,11 @@ public:
     /// Asks for a file and writes the CSV there; the outcome is shown under the title.
     void exportCsv();
 
-    /// The value × 100, rounded half away from zero, and "%" (0.125 gives 13%).
+    /// The value × 100, rounded half away from zero, with the percent sign where the user's
+    /// locale puts it (0.125 gives 13% in English).
     static QString percentText(double fraction);
+    /// How the charts write a day ("MMM d" in English).
+    static QString dayFormat();
     /// "day" for 1, "days" otherwise.
     static QString dayCaption(qint64 count);
     /// A mark of the daily chart's completion axis (0, 0.5, 1) in `locale`.
