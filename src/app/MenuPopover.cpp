@@ -1,5 +1,7 @@
 #include "app/MenuPopover.h"
 
+#include "app/FreeMemory.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -71,6 +73,8 @@ void MenuPopover::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     emit closed();
+    // What its painting used is free now; the heap would keep it until the next opening.
+    FreeMemory::giveBackLater();
 }
 
 void MenuPopover::paintEvent(QPaintEvent *)

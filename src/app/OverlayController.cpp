@@ -1,5 +1,6 @@
 #include "app/OverlayController.h"
 
+#include "app/FreeMemory.h"
 #include "app/NudgeNotification.h"
 #include "app/OverlayDesktop.h"
 #include "app/OverlayPanel.h"
@@ -201,6 +202,7 @@ void OverlayController::hide()
         m_fade.stop();
         m_panel->hide();
         m_panel->setWindowOpacity(1.0);
+        FreeMemory::giveBackLater();
     });
 }
 
