@@ -33,6 +33,8 @@ inline void endsWithTheTest(QProcess &process)
 /// The X server and window manager of this test run; what is missing, when one is missing.
 struct Desktop
 {
+    /// The screen Xvfb is started with.
+    QString screen = QStringLiteral("1280x800x24");
     QProcess xvfb;
     QProcess windowManager;
     QTemporaryDir windowManagerHome;
@@ -59,10 +61,10 @@ struct Desktop
                 xvfb.kill();
                 xvfb.waitForFinished(5000);
             }
-            xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1280x800x24")});
+            xvfb.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                        QStringLiteral("-screen"), QStringLiteral("0"), screen});
             QByteArray number;
             while (!number.contains('\n') && xvfb.waitForReadyRead(10000)) {
                 number += xvfb.readAllStandardOutput();
@@ -193,9 +195,12 @@ inline bool waitUntilClickable(const QWidget *button)
 /// Starts the desktop, runs the test object of type `Test` on it and stops the desktop again.
 /// `current` points at the desktop while the tests run. Without a desktop the application runs
 /// on the offscreen platform (it needs one to exist) and the tests skip with the reason.
-template <typename Test> int runOnDesktop(int argc, char *argv[], Desktop *&current)
+template <typename Test>
+int runOnDesktop(int argc, char *argv[], Desktop *&current,
+                 const QString &screen = QStringLiteral("1280x800x24"))
 {
     Desktop desktop;
+    desktop.screen = screen;
     current = &desktop;
     desktop.start();
     int status = 0;

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -20,9 +21,27 @@ void KeptWindowController::show()
     m_mode.setMode(ApplicationMode::Mode::regular);
     if (!m_window) {
         buildWindow();
+        fitIntoScreen();
         WindowPlacement::centre(m_window.get());
     }
     ApplicationMode::bringToFront(m_window.get());
+}
+
+void KeptWindowController::fitIntoScreen()
+{
+    // A window taller than the screen (a 2x screen of 1080 pixels has 540 to give) hides its
+    // buttons below the edge; it takes what there is and its content scrolls.
+    QWidget *window = m_window.get();
+    const bool fixed = window->minimumSize() == window->maximumSize();
+    const QSize size = WindowPlacement::fitted(window, window->size());
+    if (size == window->size()) {
+        return;
+    }
+    if (fixed) {
+        window->setFixedSize(size);
+    } else {
+        window->resize(size);
+    }
 }
 
 QWidget *KeptWindowController::createWindow(Qt::WindowFlags flags, const QString &title)
@@ -35,7 +54,8 @@ QWidget *KeptWindowController::createWindow(Qt::WindowFlags flags, const QString
     return m_window.get();
 }
 
-void KeptWindowController::setContent(QWidget *content, const QString &placeholder)
+void KeptWindowController::setContent(QWidget *content, const QString &placeholder,
+                                      Scrolling scrolling)
 {
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,6 +65,16 @@ void KeptWindowController::setContent(QWidget *content, const QString &placehold
         content = label;
     }
     m_content = content;
+    if (scrolling == Scrolling::byWindow) {
+        // The content keeps its own size and scrolls where the window is smaller.
+        auto *scroll = new QScrollArea(m_window.get());
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(m_content);
+        layout->addWidget(scroll);
+        return;
+    }
     layout->addWidget(m_content);
 }
 

@@ -31,14 +31,25 @@ protected:
     /// Makes the window: top level with `flags`, titled `title`, not quitting the application
     /// when it closes, and watched by eventFilter().
     QWidget *createWindow(Qt::WindowFlags flags, const QString &title);
+    /// Whether the window scrolls its content when it is smaller than the content's least
+    /// size (a content that scrolls by itself, like the statistics, needs none).
+    enum class Scrolling
+    {
+        byContent,
+        byWindow
+    };
     /// Lays `content` over the whole window; without content, a label saying `placeholder`.
-    void setContent(QWidget *content, const QString &placeholder);
+    void setContent(QWidget *content, const QString &placeholder,
+                    Scrolling scrolling = Scrolling::byContent);
 
     /// Returns to the accessory mode when the window closes; a subclass that refuses a close
     /// filters the event out before calling this.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// Shrinks a window larger than the room its screen has.
+    void fitIntoScreen();
+
     ApplicationMode &m_mode;
     std::unique_ptr<QWidget> m_window;
     QWidget *m_content = nullptr;

@@ -52,5 +52,5 @@ void OnboardingWindowController::buildWindow()
             }
         });
     }
-    setContent(content, title());
+    setContent(content, title(), Scrolling::byWindow);
 }

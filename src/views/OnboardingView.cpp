@@ -129,6 +129,7 @@ OnboardingView::OnboardingView(Store &store, const HookInstaller &installer,
     for (QWidget *p : m_pages) {
         p->setParent(m_stepArea);
         p->hide();
+        p->installEventFilter(this);
     }
     m_pages.first()->show();
     column->addWidget(m_stepArea, 1);
@@ -137,6 +138,7 @@ OnboardingView::OnboardingView(Store &store, const HookInstaller &installer,
     column->addWidget(m_indicator, 0, Qt::AlignHCenter);
 
     m_confetti = new ConfettiView(m_doneConfetti, m_reducedMotion, this);
+    followStepHeight();
     applyColors();
     refreshAcceptability();
 }
@@ -417,10 +419,25 @@ void OnboardingView::goTo(Step target)
         });
         m_transition->start(QAbstractAnimation::DeleteWhenStopped);
     }
+    followStepHeight();
     focusStep();
     if (target == Step::done) {
         arriveAtDone();
     }
+}
+
+void OnboardingView::followStepHeight()
+{
+    m_stepArea->setMinimumHeight(page(m_step)->minimumSizeHint().height());
+}
+
+bool OnboardingView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The step's content grew or shrank (the activity form opens, result lines appear).
+    if (event->type() == QEvent::LayoutRequest && watched == page(m_step)) {
+        followStepHeight();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *OnboardingView::firstControl(Step step) const

@@ -88,6 +88,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildWelcome();
@@ -104,6 +105,9 @@ private:
     /// Polls the agents while the hooks step is what the user sees.
     void followAgents();
     void focusStep();
+    /// The view is at least as tall as the step on screen needs, so that a window smaller than
+    /// that scrolls instead of cutting the step's buttons off.
+    void followStepHeight();
     void refreshAcceptability();
     void continueFromActivities();
     void arriveAtDone();
