@@ -75,6 +75,8 @@ struct Shell
     /// Asks the running desktop for quiet, or ends it, as its own settings do; none where the
     /// desktop has no such switch here.
     std::function<bool(const QProcessEnvironment &, bool)> quiet = {};
+    /// Moves the panel to the other edge; none where the test leaves it.
+    QList<QStringList> movePanel = {};
 };
 
 /// GNOME: notification banners off, written to the session's dconf as its settings panel does.
@@ -128,7 +130,10 @@ QList<Shell> shells()
          true,
          false,
          false,
-         {}},
+         {},
+         {},
+         {{"xfconf-query", "-c", "xfce4-panel", "-p", "/panels/panel-1/position", "-s",
+           "p=8;x=640;y=787"}}},
         {QStringLiteral("LXQt"),
          QStringLiteral("LXQt"),
          {"openbox", "lxqt-panel"},
@@ -284,6 +289,9 @@ private:
     void saveScreen(const QString &name);
     /// A part of the screen for the gallery, when it asks for one.
     void galleryPicture(const QString &name, const QRect &area);
+    /// A click on the icon opens the popover next to it, on the panel's side, inside the
+    /// screen; Escape closes it.
+    void checkPopover(const Shell &shell, const QRect &icon, bool atTop, const QString &tag);
     bool nudge();
 
     QTemporaryDir m_home;
@@ -555,38 +563,10 @@ void DesktopsTest::galleryPicture(const QString &name, const QRect &area)
     }
 }
 
-void DesktopsTest::desktop()
+void DesktopsTest::checkPopover(const Shell &shell, const QRect &icon, bool atTop,
+                                const QString &tag)
 {
-    QFETCH(int, index);
-    const Shell shell = shells().at(index);
-    const QString skip = startShell(shell);
-    if (!skip.isEmpty()) {
-        QSKIP(qPrintable(shell.name + QStringLiteral(": ") + skip));
-    }
-    const QString tag = shell.desktop.toLower();
-
-    // The icon: what the panel shows once the program has started, and only there.
-    const QImage before = settledScreen();
-    startBrisklet();
-    QTRY_VERIFY_WITH_TIMEOUT(!difference(before, grab(m_x, m_screen)).isEmpty(), 20000);
-    const QImage idle = settledScreen();
-    const QRect icon = accentPixels(idle, difference(before, idle));
-    saveScreen(tag + QStringLiteral("-idle"));
-    galleryPicture(QStringLiteral("desktop-tray-") + tag, icon.adjusted(-200, -14, 90, 14));
-    qInfo() << shell.name << "icon at" << icon;
-    QVERIFY2(!icon.isEmpty() && icon.width() <= 48 && icon.height() <= 48,
-             qPrintable(QStringLiteral("no icon of ours where the panel changed: %1,%2 %3x%4")
-                            .arg(icon.x())
-                            .arg(icon.y())
-                            .arg(icon.width())
-                            .arg(icon.height())));
-    if (shell.panelAtTop) {
-        QVERIFY2(icon.top() < 60, qPrintable(QString::number(icon.top())));
-    } else {
-        QVERIFY2(icon.bottom() > m_screen.height() - 60, qPrintable(QString::number(icon.top())));
-    }
-
-    // A click on it opens the popover next to the icon, inside the screen.
+    // A click on the icon opens the popover next to it, inside the screen.
     const QPoint centre = icon.center();
     x("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click",
                   "--repeat", shell.doubleClick ? "2" : "1", "1"});
@@ -604,13 +584,68 @@ void DesktopsTest::desktop()
                                                         .arg(popover.y())
                                                         .arg(popover.width())
                                                         .arg(popover.height())));
-    const int gap =
-        shell.panelAtTop ? popover.top() - icon.bottom() : icon.top() - popover.bottom();
+    const int gap = atTop ? popover.top() - icon.bottom() : icon.top() - popover.bottom();
     QVERIFY2(gap >= 0 && gap <= 40, qPrintable(QString::number(gap)));
     QVERIFY2(popover.left() <= icon.right() + 20 && popover.right() >= icon.left() - 20,
              qPrintable(QString::number(popover.left())));
     x("xdotool", {"key", "Escape"});
     QTRY_VERIFY_WITH_TIMEOUT(briskletWindows().isEmpty(), 10000);
+}
+
+void DesktopsTest::desktop()
+{
+    QFETCH(int, index);
+    const Shell shell = shells().at(index);
+    const QString skip = startShell(shell);
+    if (!skip.isEmpty()) {
+        QSKIP(qPrintable(shell.name + QStringLiteral(": ") + skip));
+    }
+    const QString tag = shell.desktop.toLower();
+
+    // The icon: what the panel shows once the program has started, and only there.
+    const QImage before = settledScreen();
+    startBrisklet();
+    QTRY_VERIFY_WITH_TIMEOUT(!difference(before, grab(m_x, m_screen)).isEmpty(), 20000);
+    QImage idle = settledScreen();
+    QRect icon = accentPixels(idle, difference(before, idle));
+    saveScreen(tag + QStringLiteral("-idle"));
+    galleryPicture(QStringLiteral("desktop-tray-") + tag, icon.adjusted(-200, -14, 90, 14));
+    qInfo() << shell.name << "icon at" << icon;
+    QVERIFY2(!icon.isEmpty() && icon.width() <= 48 && icon.height() <= 48,
+             qPrintable(QStringLiteral("no icon of ours where the panel changed: %1,%2 %3x%4")
+                            .arg(icon.x())
+                            .arg(icon.y())
+                            .arg(icon.width())
+                            .arg(icon.height())));
+    if (shell.panelAtTop) {
+        QVERIFY2(icon.top() < 60, qPrintable(QString::number(icon.top())));
+    } else {
+        QVERIFY2(icon.bottom() > m_screen.height() - 60, qPrintable(QString::number(icon.top())));
+    }
+
+    checkPopover(shell, icon, shell.panelAtTop, tag);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    if (!shell.movePanel.isEmpty()) {
+        // The same panel at the other edge: the popover opens on the other side of the icon.
+        for (const QStringList &command : shell.movePanel) {
+            x(command.first(), command.mid(1));
+        }
+        QTest::qWait(1000);
+        idle = settledScreen();
+        const QRect strip = shell.panelAtTop
+                                ? QRect(0, m_screen.height() - 60, m_screen.width(), 60)
+                                : QRect(0, 0, m_screen.width(), 60);
+        icon = accentPixels(idle, strip);
+        saveScreen(tag + QStringLiteral("-moved"));
+        QVERIFY2(!icon.isEmpty(), "the icon is not in the moved panel");
+        checkPopover(shell, icon, !shell.panelAtTop, tag + QStringLiteral("-moved"));
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
+    const QPoint centre = icon.center();
 
     // A nudge while another program is full screen and has the keyboard: the card comes up at
     // the top right, above it, and the keyboard stays with it.
@@ -637,10 +672,10 @@ void DesktopsTest::desktop()
     }
     const QImage fullScreen = settledScreen();
     QVERIFY(nudge());
-    QTest::qWaitFor([&] { return briskletWindows().size() == 1; }, 10000);
+    const bool cameUp = QTest::qWaitFor([&] { return briskletWindows().size() == 1; }, 10000);
     QTest::qWait(800);
     saveScreen(tag + QStringLiteral("-card"));
-    QCOMPARE(briskletWindows().size(), 1);
+    QVERIFY2(cameUp && briskletWindows().size() == 1, "no card came up");
     const QRect card = briskletWindows().first().frame;
     saveScreen(tag + QStringLiteral("-card"));
     qInfo() << shell.name << "card at" << card;
