@@ -118,7 +118,7 @@ QStringList curlArguments(quint16 port, const QString &token)
             QStringLiteral("--connect-timeout"),
             QStringLiteral("1"),
             QStringLiteral("--max-time"),
-            QStringLiteral("2"),
+            QStringLiteral("1"),
             QStringLiteral("-o"),
             QStringLiteral("/dev/null")};
 }

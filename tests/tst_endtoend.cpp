@@ -235,6 +235,9 @@ void EndToEndTest::firstLaunchServesAgentEvents()
     QVERIFY(QFileInfo(installer.scriptPath()).isExecutable());
     // The token reaches the script only through the endpoint file the application wrote, which
     // no one else may read.
+    // Written once the server listens, which may come a moment after /health first answers.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(HookEndpoint::path(sandbox.appFolder())),
+                             launchTimeoutMs);
     const QFileInfo endpoint(HookEndpoint::path(sandbox.appFolder()));
     QCOMPARE(endpoint.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -400,7 +400,7 @@ void TestHookInstaller::companionScript()
         "#!/bin/sh\n"
         "case \"$1\" in start | stop) ;; *) exit 0 ;; esac\n"
         "curl -q --noproxy '*' -K \"${0%/*}/hook-endpoint.conf\" -sX POST \\\n"
-        "  --connect-timeout 1 --max-time 2 \"http://127.0.0.1/event/$1\" >/dev/null 2>&1\n"
+        "  --connect-timeout 1 --max-time 1 \"http://127.0.0.1/event/$1\" >/dev/null 2>&1\n"
         "[ -t 0 ] || cat >/dev/null\n"
         "exit 0";
     QCOMPARE(HookInstaller::builtInScript(), expected);

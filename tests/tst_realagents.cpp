@@ -120,6 +120,14 @@ struct Sandbox
 
     bool prepare() const
     {
+        // The agents tell the model about the git checkout their folder is in (Claude Code finds
+        // it by walking up on its own). The sandbox sits in our build tree, whose uncommitted
+        // changes (the hook script among them) would reach the model's requests: an empty
+        // repository of the sandbox's own is the one they find.
+        QProcess git;
+        git.start(QStringLiteral("git"),
+                  {QStringLiteral("init"), QStringLiteral("-q"), root.path()});
+        git.waitForFinished();
         return root.isValid() && QDir().mkpath(dataHome()) && QDir().mkpath(work()) &&
                QDir().mkpath(runtime()) &&
                QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |

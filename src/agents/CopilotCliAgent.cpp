@@ -7,7 +7,7 @@
 
 namespace {
 
-// Our script ends within two seconds; the limit only bounds a hook gone wrong.
+// Our script ends within a second; the limit only bounds a hook gone wrong.
 constexpr int timeoutSeconds = 30;
 
 } // namespace

@@ -38,11 +38,13 @@ const HookEntries::EventKeys claudeKeys{QStringLiteral("UserPromptSubmit"), QStr
 // the user's ~/.curlrc out and --noproxy any proxy the agent's environment names. It drains its
 // standard input before it exits: the agents write the event's JSON there, and a hook that exits
 // without reading makes that write fail as soon as the prompt is larger than a pipe holds.
+// A second at most per request: a turn runs two hooks, and a Brisklet that takes the connection
+// but never answers must not slow a turn by more than two seconds.
 constexpr char builtInScriptText[] =
     "#!/bin/sh\n"
     "case \"$1\" in start | stop) ;; *) exit 0 ;; esac\n"
     "curl -q --noproxy '*' -K \"${0%/*}/hook-endpoint.conf\" -sX POST \\\n"
-    "  --connect-timeout 1 --max-time 2 \"http://127.0.0.1/event/$1\" >/dev/null 2>&1\n"
+    "  --connect-timeout 1 --max-time 1 \"http://127.0.0.1/event/$1\" >/dev/null 2>&1\n"
     "[ -t 0 ] || cat >/dev/null\n"
     "exit 0";
 
