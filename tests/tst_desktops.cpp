@@ -722,11 +722,13 @@ void DesktopsTest::desktop()
     }
 
     // The menu the panel draws: its last row, "Quit Brisklet", ends the program.
-    QImage withoutMenu = settledScreen();
+    // The icon pulses while the nudge is out: the screen never settles, but the work area does.
+    QTest::qWait(500);
+    const QImage withoutMenu = grab(m_x, m_screen);
     x("xdotool",
       {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3"});
     QTest::qWait(1500);
-    QImage withMenu = grab(m_x, m_screen);
+    const QImage withMenu = grab(m_x, m_screen);
     saveScreen(tag + QStringLiteral("-menu"));
     // The panel lights the item up meanwhile: what changes there is not the menu.
     const QRect menu = difference(withoutMenu.copy(workArea()), withMenu.copy(workArea()))
