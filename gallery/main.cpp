@@ -1,8 +1,10 @@
-// Renders every registered scene on a light and a dark palette into one folder of PNGs.
+// Renders every registered scene on a light, a dark and KDE's Breeze Dark palette into one
+// folder of PNGs; --suffix names a run on another screen ("2x" at QT_SCALE_FACTOR=2).
 //
-//     brisklet_gallery --out docs/gallery [--only <area>]...
+//     brisklet_gallery --out docs/gallery [--only <area>]... [--suffix 2x]
 
 #include "Gallery.h"
+#include "views/components/ReadablePalette.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +49,39 @@ QPalette darkPalette()
     return p;
 }
 
+/// The palette Qt reads from a KDE Breeze Dark kdeglobals, placeholder included (a
+/// half-transparent black).
+QPalette kdeBreezeDarkPalette()
+{
+    QPalette p;
+    const QColor window(0x2a, 0x2e, 0x32);
+    const QColor text(0xfc, 0xfc, 0xfc);
+    const QColor base(0x1b, 0x1e, 0x20);
+    const QColor button(0x31, 0x36, 0x3b);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, QColor(0x23, 0x26, 0x29));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+    p.setColor(QPalette::Button, button);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::ToolTipBase, button);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Light, QColor(0x40, 0x46, 0x4c));
+    p.setColor(QPalette::Midlight, QColor(0x38, 0x3e, 0x43));
+    p.setColor(QPalette::Mid, QColor(0x25, 0x29, 0x2c));
+    p.setColor(QPalette::Dark, QColor(0x19, 0x1b, 0x1e));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    p.setColor(QPalette::HighlightedText, text);
+    p.setColor(QPalette::Link, QColor(0x1d, 0x99, 0xf3));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x6e, 0x72, 0x76));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x6e, 0x72, 0x76));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x6e, 0x72, 0x76));
+    return p;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -56,6 +91,7 @@ int main(int argc, char *argv[])
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     QString outputFolder = QStringLiteral("docs/gallery");
+    QString suffix;
     QStringList only;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -63,16 +99,22 @@ int main(int argc, char *argv[])
             outputFolder = args[++i];
         } else if (args[i] == QLatin1String("--only") && i + 1 < args.size()) {
             only << args[++i];
+        } else if (args[i] == QLatin1String("--suffix") && i + 1 < args.size()) {
+            suffix = QLatin1Char('-') + args[++i];
         } else {
-            std::fprintf(stderr, "usage: brisklet_gallery [--out folder] [--only area]...\n");
+            std::fprintf(stderr, "usage: brisklet_gallery [--out folder] [--only area]... "
+                                 "[--suffix name]\n");
             return 2;
         }
     }
     QDir().mkpath(outputFolder);
 
     const QPalette light = QApplication::style()->standardPalette();
-    const std::pair<QString, QPalette> palettes[] = {{QStringLiteral("light"), light},
-                                                     {QStringLiteral("dark"), darkPalette()}};
+    // Corrected as the program corrects the desktop's palette at start.
+    const std::pair<QString, QPalette> palettes[] = {
+        {QStringLiteral("light"), ReadablePalette::corrected(light)},
+        {QStringLiteral("dark"), ReadablePalette::corrected(darkPalette())},
+        {QStringLiteral("kde-dark"), ReadablePalette::corrected(kdeBreezeDarkPalette())}};
     int written = 0;
     for (const auto &[name, palette] : palettes) {
         QApplication::setPalette(palette);
@@ -80,7 +122,7 @@ int main(int argc, char *argv[])
             if (!only.isEmpty() && !only.contains(scene->area)) {
                 continue;
             }
-            GalleryContext context(outputFolder, name);
+            GalleryContext context(outputFolder, name + suffix);
             scene->body(context);
             for (const QString &path : context.written()) {
                 std::printf("%s\n", qPrintable(path));

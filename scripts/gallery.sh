@@ -5,6 +5,8 @@
 #
 #     bash scripts/gallery.sh                # every scene
 #     bash scripts/gallery.sh --only popover # one area (repeat --only for more)
+#     bash scripts/gallery.sh --scale 2 --only settings  # on a 2x screen (1920x1080 at
+#                                                      # QT_SCALE_FACTOR=2), as *-2x.png
 #     bash scripts/gallery.sh --only desktops # the real desktops' panels, taken by their test
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,8 +16,12 @@ root=$PWD
 all=$(($# == 0))
 desktops=$all
 scenes=()
+scale=1
 while (($#)); do
-    if [ "$1" = --only ] && [ "${2:-}" = desktops ]; then
+    if [ "$1" = --scale ] && [ -n "${2:-}" ]; then
+        scale=$2
+        shift 2
+    elif [ "$1" = --only ] && [ "${2:-}" = desktops ]; then
         desktops=1
         shift 2
     else
@@ -50,7 +56,15 @@ export HOME=$scratch XDG_DATA_HOME=$scratch/share XDG_CONFIG_HOME=$scratch/confi
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+screen=1280x800x24
+suffix=()
+if [ "$scale" != 1 ]; then
+    # The small screen a 1080p display at twice the scale leaves: 960 x 540 to lay out in.
+    screen=1920x1080x24
+    suffix=(--suffix "${scale}x")
+    export QT_SCALE_FACTOR=$scale
+fi
+Xvfb "$display" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 50); do
     [ -e "/tmp/.X11-unix/X${display#:}" ] && break
@@ -64,4 +78,4 @@ if command -v openbox >/dev/null; then
     sleep 0.5
 fi
 mkdir -p docs/gallery
-build/release/gallery/brisklet_gallery --out "$root/docs/gallery" "${scenes[@]}"
+build/release/gallery/brisklet_gallery --out "$root/docs/gallery" "${scenes[@]}" "${suffix[@]}"
