@@ -1,5 +1,7 @@
 #include "Gallery.h"
 
+#include "ViewChecks.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,8 +21,10 @@ GalleryFixture::GalleryFixture()
     feedback = std::make_unique<FeedbackCenter>(*store, *engine, *soundPlayer);
 }
 
-GalleryContext::GalleryContext(QString outputFolder, QString paletteName)
+GalleryContext::GalleryContext(QString outputFolder, QString paletteName, QString language,
+                               const ViewChecks *checks)
     : m_outputFolder(std::move(outputFolder)), m_paletteName(std::move(paletteName)),
+      m_language(std::move(language)), m_checks(checks),
       m_fixture(std::make_unique<GalleryFixture>())
 {}
 
@@ -35,7 +39,8 @@ void GalleryContext::wait(int ms)
 QString GalleryContext::pathFor(const QString &name) const
 {
     return QDir(m_outputFolder)
-        .filePath(name + QLatin1Char('-') + m_paletteName + QStringLiteral(".png"));
+        .filePath(name + (m_language.isEmpty() ? QString() : QLatin1Char('-') + m_language) +
+                  QLatin1Char('-') + m_paletteName + QStringLiteral(".png"));
 }
 
 void GalleryContext::capture(QWidget *widget, const QString &name, int settleMs)
@@ -44,6 +49,9 @@ void GalleryContext::capture(QWidget *widget, const QString &name, int settleMs)
         widget->show();
     }
     wait(settleMs);
+    if (m_checks) {
+        m_problems << m_checks->check(widget, name);
+    }
     const QString path = pathFor(name);
     if (!widget->grab().save(path)) {
         std::fprintf(stderr, "gallery: could not write %s\n", qPrintable(path));

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QWidget;
+class ViewChecks;
 
 /// A fresh application core for one scene: a state file in a temporary folder, a clock that
 /// stands still at a fixed morning, the engine and the feedback centre on them. Scenes change
@@ -40,7 +41,10 @@ public:
 class GalleryContext
 {
 public:
-    GalleryContext(QString outputFolder, QString paletteName);
+    /// `language` ("de"), when not empty, is part of every picture's name; `checks`, when
+    /// given, run on every captured view.
+    GalleryContext(QString outputFolder, QString paletteName, QString language = {},
+                   const ViewChecks *checks = nullptr);
 
     GalleryFixture &fixture() { return *m_fixture; }
     /// "light" or "dark"; the application palette is already set to it.
@@ -58,14 +62,19 @@ public:
 
     /// The files written so far.
     const QStringList &written() const { return m_written; }
+    /// What the checks found in the views captured so far.
+    const QStringList &problems() const { return m_problems; }
 
 private:
     QString pathFor(const QString &name) const;
 
     QString m_outputFolder;
     QString m_paletteName;
+    QString m_language;
+    const ViewChecks *m_checks;
     std::unique_ptr<GalleryFixture> m_fixture;
     QStringList m_written;
+    QStringList m_problems;
 };
 
 /// One area's pictures. Declare one at namespace scope in the area's own file:

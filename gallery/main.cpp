@@ -2,8 +2,15 @@
 // folder of PNGs; --suffix names a run on another screen ("2x" at QT_SCALE_FACTOR=2).
 //
 //     brisklet_gallery --out docs/gallery [--only <area>]... [--suffix 2x]
+//                      [--language de|pseudo] [--check]
+//
+// --language renders the views in German, or in a pseudo-translation that makes every text 40 %
+// longer; --check fails on texts that do not fit, widgets outside their windows and (with a
+// language) English texts of the catalogue still showing, and renders the light palette only.
 
 #include "Gallery.h"
+#include "ViewChecks.h"
+#include "app/Translations.h"
 #include "views/components/ReadablePalette.h"
 
 #include <QApplication>
@@ -11,6 +18,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -93,6 +101,8 @@ int main(int argc, char *argv[])
     QString outputFolder = QStringLiteral("docs/gallery");
     QString suffix;
     QStringList only;
+    QString language;
+    bool check = false;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--out") && i + 1 < args.size()) {
@@ -101,13 +111,46 @@ int main(int argc, char *argv[])
             only << args[++i];
         } else if (args[i] == QLatin1String("--suffix") && i + 1 < args.size()) {
             suffix = QLatin1Char('-') + args[++i];
+        } else if (args[i] == QLatin1String("--language") && i + 1 < args.size()) {
+            language = args[++i];
+        } else if (args[i] == QLatin1String("--check")) {
+            check = true;
         } else {
             std::fprintf(stderr, "usage: brisklet_gallery [--out folder] [--only area]... "
-                                 "[--suffix name]\n");
+                                 "[--suffix name] [--language de|pseudo] [--check]\n");
             return 2;
         }
     }
     QDir().mkpath(outputFolder);
+
+    Translations translations;
+    QTranslator pseudo;
+    QString catalogue;
+    if (language == QLatin1String("pseudo")) {
+        catalogue = QStringLiteral(BRISKLET_PSEUDO_CATALOGUE);
+        if (!pseudo.load(QStringLiteral(BRISKLET_PSEUDO_CATALOGUE)
+                             .replace(QStringLiteral(".ts"), QStringLiteral(".qm")))) {
+            std::fprintf(stderr, "gallery: no pseudo-translation built\n");
+            return 2;
+        }
+        QCoreApplication::installTranslator(&pseudo);
+    } else if (!language.isEmpty()) {
+        const QLocale locale(language);
+        QLocale::setDefault(locale);
+        translations.install(app, locale);
+        if (translations.language() != language) {
+            std::fprintf(stderr, "gallery: no catalogue for %s\n", qPrintable(language));
+            return 2;
+        }
+        catalogue = QStringLiteral(BRISKLET_SOURCE_DIR "/translations/brisklet_") + language +
+                    QStringLiteral(".ts");
+    }
+    const ViewChecks checks(catalogue);
+    if (!catalogue.isEmpty() && checks.englishTextCount() == 0) {
+        std::fprintf(stderr, "gallery: cannot read %s\n", qPrintable(catalogue));
+        return 2;
+    }
+    QStringList problems;
 
     const QPalette light = QApplication::style()->standardPalette();
     // Corrected as the program corrects the desktop's palette at start.
@@ -117,13 +160,19 @@ int main(int argc, char *argv[])
         {QStringLiteral("kde-dark"), ReadablePalette::corrected(kdeBreezeDarkPalette())}};
     int written = 0;
     for (const auto &[name, palette] : palettes) {
+        // The checks look at layouts and texts, which the palette does not change.
+        if (check && name != QLatin1String("light")) {
+            continue;
+        }
         QApplication::setPalette(palette);
         for (const GalleryScene *scene : GalleryScene::all()) {
             if (!only.isEmpty() && !only.contains(scene->area)) {
                 continue;
             }
-            GalleryContext context(outputFolder, name + suffix);
+            GalleryContext context(outputFolder, name + suffix, language,
+                                   check ? &checks : nullptr);
             scene->body(context);
+            problems << context.problems();
             for (const QString &path : context.written()) {
                 std::printf("%s\n", qPrintable(path));
             }
@@ -136,5 +185,12 @@ int main(int argc, char *argv[])
         }
     }
     std::printf("gallery: %d pictures in %s\n", written, qPrintable(outputFolder));
+    for (const QString &problem : problems) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+    }
+    if (!problems.isEmpty()) {
+        std::fprintf(stderr, "gallery: %d problems\n", int(problems.size()));
+        return 1;
+    }
     return 0;
 }

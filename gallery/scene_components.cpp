@@ -11,6 +11,7 @@
 #include "views/components/Theme.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+/// The card's button text, as the program shows it.
+QString doneText()
+{
+    return QCoreApplication::translate("OverlayView", "done");
+}
 
 QLabel *caption(const QString &text)
 {
@@ -67,19 +74,19 @@ void buttons(GalleryContext &ctx)
     page->setFixedWidth(300);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
-    auto *normal = new QPushButton(QStringLiteral("done  +10"));
+    auto *normal = new QPushButton(doneText() + QStringLiteral("  +10"));
     normal->setIcon(Icons::icon(QStringLiteral("checkmark"), Qt::white));
     GradientButtonStyle::apply(normal);
-    auto *pressed = new QPushButton(QStringLiteral("done  +10"));
+    auto *pressed = new QPushButton(doneText() + QStringLiteral("  +10"));
     pressed->setIcon(Icons::icon(QStringLiteral("checkmark"), Qt::white));
     GradientButtonStyle::apply(pressed);
-    auto *plain = new QPushButton(QStringLiteral("done  "));
+    auto *plain = new QPushButton(doneText() + QStringLiteral("  "));
     GradientButtonStyle::apply(plain);
     column->addWidget(normal);
     column->addWidget(caption(QStringLiteral("resting")));
     column->addWidget(pressed);
     column->addWidget(caption(QStringLiteral("pressed")));
-    auto *focused = new QPushButton(QStringLiteral("done  +10"));
+    auto *focused = new QPushButton(doneText() + QStringLiteral("  +10"));
     focused->setIcon(Icons::icon(QStringLiteral("checkmark"), Qt::white));
     GradientButtonStyle::apply(focused);
     column->addWidget(plain);
@@ -142,16 +149,17 @@ void glass(GalleryContext &ctx)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
     column->addWidget(caption(QStringLiteral("in a window")));
-    column->addWidget(glassCard(14, GlassContext::inWindow, std::nullopt,
-                                QStringLiteral("Waiting for an agent\u2026")));
+    column->addWidget(
+        glassCard(14, GlassContext::inWindow, std::nullopt,
+                  QCoreApplication::translate("MenuContentPresenter", "Waiting for an agent…")));
     column->addWidget(glassCard(14, GlassContext::inWindow, Theme::accent(),
                                 QStringLiteral("Tinted with the accent")));
     auto *behind = new Backdrop;
     auto *floating = new QVBoxLayout(behind);
     floating->setContentsMargins(18, 18, 18, 18);
     floating->setSpacing(12);
-    floating->addWidget(
-        glassCard(20, GlassContext::behindWindow, std::nullopt, QStringLiteral("Time to move!")));
+    floating->addWidget(glassCard(20, GlassContext::behindWindow, std::nullopt,
+                                  QCoreApplication::translate("OverlayView", "Time to move!")));
     floating->addWidget(glassCard(20, GlassContext::behindWindow, Theme::success(),
                                   QStringLiteral("Tinted green")));
     column->addWidget(caption(QStringLiteral("behind a window, over a busy desktop")));
@@ -167,7 +175,7 @@ void confetti(GalleryContext &ctx)
     page->setFixedSize(320, 360);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 16, 16, 16);
-    auto *button = new QPushButton(QStringLiteral("done  +10"));
+    auto *button = new QPushButton(doneText() + QStringLiteral("  +10"));
     GradientButtonStyle::apply(button);
     column->addStretch(1);
     column->addWidget(button);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 
 namespace {
 
@@ -20,6 +21,8 @@ void capturePopover(GalleryContext &ctx, Store &store, TriggerEngine &engine,
         store, [serverFailure] { return serverFailure; }, [] {}, [](const QString &) {});
     content->addMessageRow(new MessageRowsView(messages));
     content->setFixedWidth(MenuContentView::contentWidth);
+    // As in the popover: the height follows the wrapped texts at that width.
+    content->layout()->setSizeConstraint(QLayout::SetFixedSize);
     ctx.capture(content, name);
     delete content;
 }

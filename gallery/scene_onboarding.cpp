@@ -5,6 +5,7 @@
 #include "views/OnboardingView.h"
 #include "views/components/ReducedMotion.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
 
@@ -26,7 +27,8 @@ const GalleryScene scene(QStringLiteral("onboarding"), [](GalleryContext &ctx) {
     auto make = [&] {
         auto view = std::make_unique<OnboardingView>(*f.store, installer, *f.feedback, motion,
                                                      OnboardingView::Callbacks{[] {}, [] {}});
-        view->setWindowTitle(QStringLiteral("Welcome to Brisklet"));
+        view->setWindowTitle(
+            QCoreApplication::translate("OnboardingWindowController", "Welcome to Brisklet"));
         view->resize(windowWidth, windowHeight);
         return view;
     };

@@ -22,7 +22,8 @@ Exercise activity(const QString &id, const QString &name, Exercise::Kind kind, q
 void prepare(GalleryFixture &f, qint64 streak)
 {
     f.store->update([streak](AppState &s) {
-        s.exercises = {activity("A", "Push-ups", Exercise::Kind::reps, 10, 40),
+        s.exercises = {activity("A", QCoreApplication::translate("Store", "Push-ups"),
+                                Exercise::Kind::reps, 10, 40),
                        activity("B", "Squats", Exercise::Kind::reps, 15, 60),
                        activity("C", "Plank", Exercise::Kind::duration, 30, 120),
                        activity("D", "Water", Exercise::Kind::check, 1, 6)};

@@ -11,6 +11,7 @@
 #include "views/HooksSettingsView.h"
 #include "views/LaunchAtLoginSwitch.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -94,18 +95,22 @@ const GalleryScene scene("settings", [](GalleryContext &context) {
 
     // The two confirmations, as they open over the window.
     const std::unique_ptr<QMessageBox> reset = Dialogs::build(
-        window, {QObject::tr("Reset activities & progress?"),
-                 QObject::tr("This restores the default activities and clears your progress, "
-                             "your streak and your history. Your preferences are kept. This "
-                             "cannot be undone."),
-                 QObject::tr("Reset")});
+        window, {QCoreApplication::translate("GeneralSettingsView", "Reset activities & progress?"),
+                 QCoreApplication::translate(
+                     "GeneralSettingsView",
+                     "This restores the default activities and clears your progress, "
+                     "your streak and your history. Your preferences are kept. This "
+                     "cannot be undone."),
+                 QCoreApplication::translate("GeneralSettingsView", "Reset")});
     context.capture(reset.get(), QStringLiteral("settings-reset-confirm"));
     reset->hide();
     const std::unique_ptr<QMessageBox> restore = Dialogs::build(
         window,
-        {QObject::tr("Restore default activities?"),
-         QObject::tr("Your unsaved custom activities will be replaced by the default (Push-ups)."),
-         QObject::tr("Restore")});
+        {QCoreApplication::translate("ActivitiesSettingsView", "Restore default activities?"),
+         QCoreApplication::translate(
+             "ActivitiesSettingsView",
+             "Your unsaved custom activities will be replaced by the default (Push-ups)."),
+         QCoreApplication::translate("ActivitiesSettingsView", "Restore")});
     context.capture(restore.get(), QStringLiteral("settings-restore-confirm"));
     restore->hide();
 

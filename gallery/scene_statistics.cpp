@@ -4,6 +4,7 @@
 #include "model/AgentActivityLog.h"
 #include "views/StatisticsView.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -22,7 +23,7 @@ Exercise activity(const QString &id, const QString &name, qint64 amount, qint64 
 void fillMonth(Store &store, const FakeClock &clock, const QString &folder)
 {
     const QList<Exercise> exercises{
-        activity(QStringLiteral("A"), QStringLiteral("Push-ups"), 10, 40),
+        activity(QStringLiteral("A"), QCoreApplication::translate("Store", "Push-ups"), 10, 40),
         activity(QStringLiteral("B"), QStringLiteral("Squats"), 15, 45),
         activity(QStringLiteral("C"), QStringLiteral("Water"), 1, 6, Exercise::Kind::check)};
     const QDate today = clock.now().date();
@@ -70,7 +71,8 @@ void capture(GalleryContext &ctx, const QString &name,
     prepare(store, folder.path());
     AgentActivityLog log(store);
     StatisticsView view(store, &log, 30);
-    view.setWindowTitle(QStringLiteral("Brisklet Statistics"));
+    view.setWindowTitle(
+        QCoreApplication::translate("StatisticsWindowController", "Brisklet Statistics"));
     view.resize(windowWidth, windowHeight);
     ctx.capture(&view, name);
     if (whole) {

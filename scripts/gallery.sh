@@ -8,6 +8,8 @@
 #     bash scripts/gallery.sh --scale 2 --only settings  # on a 2x screen (1920x1080 at
 #                                                      # QT_SCALE_FACTOR=2), as *-2x.png
 #     bash scripts/gallery.sh --only desktops # the real desktops' panels, taken by their test
+#     bash scripts/gallery.sh --language de --only popover  # in German: <name>-de-<palette>.png
+#     (--language pseudo: every text 40 % longer, to look for layouts that do not survive it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,6 +25,9 @@ while (($#)); do
         shift 2
     elif [ "$1" = --only ] && [ "${2:-}" = desktops ]; then
         desktops=1
+        shift 2
+    elif [ "$1" = --language ]; then
+        scenes+=("$1" "${2:?--language needs a language}")
         shift 2
     else
         scenes+=("$1")

@@ -20,6 +20,7 @@ private slots:
     void qtOwnTexts();
     void germanForms();
     void missingFoldersLoadNothing();
+    void followsTheDesktop();
 };
 
 void TranslationsTest::countsChooseTheirForm_data()
@@ -149,6 +150,22 @@ void TranslationsTest::missingFoldersLoadNothing()
     QVERIFY(!translations.hasQtCatalogue());
     QCOMPARE(QCoreApplication::translate("SettingsWindowController", "General"),
              QStringLiteral("General"));
+}
+
+// Run once as the suite runs (C.UTF-8: English) and once more as a German desktop sets it up
+// (LANGUAGE, LANG), which says what to expect in BRISKLET_EXPECTED_LANGUAGE.
+void TranslationsTest::followsTheDesktop()
+{
+    const QString expected =
+        qEnvironmentVariable("BRISKLET_EXPECTED_LANGUAGE", QStringLiteral("en"));
+    Translations translations;
+    QVERIFY(translations.install(*QCoreApplication::instance()));
+    QCOMPARE(translations.language(), expected);
+    if (expected == QLatin1String("de")) {
+        QCOMPARE(QCoreApplication::translate("MenuContentView", "Settings"),
+                 QStringLiteral("Einstellungen"));
+        QCOMPARE(QLocale().toString(1.5), QStringLiteral("1,5"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TranslationsTest)

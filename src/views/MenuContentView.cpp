@@ -179,11 +179,13 @@ void MenuContentView::buildMiddle(QBoxLayout *layout)
     m_statusText = new QLabel(m_statusRow);
     m_statusText->setFont(Theme::font(TextStyle::callout));
     m_statusText->setTextFormat(Qt::PlainText);
+    // A longer language's status takes a second line rather than being cut.
+    m_statusText->setWordWrap(true);
     QPalette dimmed = m_statusText->palette();
     dimmed.setColor(QPalette::WindowText, Theme::secondary(palette()));
     m_statusText->setPalette(dimmed);
-    row->addWidget(m_statusText);
-    row->addStretch(1);
+    // The row's room goes to the text, so that it wraps only where it must.
+    row->addWidget(m_statusText, 1);
     m_wakeUp = new QPushButton(tr("Wake up"), m_statusRow);
     m_wakeUp->setFlat(true);
     m_wakeUp->setCursor(Qt::PointingHandCursor);

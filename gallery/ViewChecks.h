@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+/// What the gallery checks in every view it renders, when asked to (--check): texts that do not
+/// fit where they stand, widgets outside their window, and, in a translated gallery, English
+/// texts of the catalogue still showing.
+class ViewChecks
+{
+public:
+    /// `catalogue` is a .ts file whose sources count as English where their translation differs;
+    /// empty: no check of the language.
+    explicit ViewChecks(const QString &catalogue = {});
+
+    /// The problems of `view` and the widgets in it, each a line naming the view `name`.
+    QStringList check(const QWidget *view, const QString &name) const;
+
+    /// The English texts the catalogue holds, for the report; 0 when it could not be read.
+    qsizetype englishTextCount() const { return m_english.size(); }
+
+private:
+    QStringList fitProblems(const QWidget *widget) const;
+    QString englishText(const QString &shown) const;
+
+    QStringList m_english;
+    QList<QRegularExpression> m_englishPatterns;
+};
