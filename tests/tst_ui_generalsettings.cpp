@@ -2,6 +2,7 @@
 #include "views/GeneralSettingsView.h"
 #include "views/ToggleSwitch.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonDocument>
@@ -33,6 +34,7 @@ class GeneralSettingsTest : public QObject
     Q_OBJECT
 
 private slots:
+    void tabFollowsTheRowsTopToBottom();
     void stepperStopsAtItsBounds_data();
     void stepperStopsAtItsBounds();
     void typedNumberSurvivesUntilCommitted_data();
@@ -308,6 +310,30 @@ void GeneralSettingsTest::rowsCanBeAddedBelowSounds()
     QTRY_VERIFY(view.height() > before);
     QCOMPARE(control->window(), &view);
     QVERIFY(control->mapTo(&view, QPoint()).y() > view.soundsSwitch()->mapTo(&view, QPoint()).y());
+}
+
+void GeneralSettingsTest::tabFollowsTheRowsTopToBottom()
+{
+    SettingsFixture fixture;
+    GeneralSettingsView view(fixture.store, fixture.engine, fixture.dialogs);
+    // A row added after the others (as the launch-at-login switch is), above the reset button.
+    auto *late = new QCheckBox(QStringLiteral("Late"));
+    view.addPreferenceRow(new QLabel(QStringLiteral("Late row")), late);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QList<QWidget *> rows = view.controlsInRowOrder();
+    QVERIFY(rows.contains(late));
+    QVERIFY(rows.indexOf(late) < rows.size() - 1);
+    // Tab from the first control visits them in that order.
+    QList<QWidget *> visited{rows.first()};
+    for (QWidget *w = rows.first()->nextInFocusChain(); w != rows.first() && visited.size() < 50;
+         w = w->nextInFocusChain()) {
+        if (rows.contains(w) && !visited.contains(w)) {
+            visited.append(w);
+        }
+    }
+    QCOMPARE(visited, rows);
 }
 
 QTEST_MAIN(GeneralSettingsTest)

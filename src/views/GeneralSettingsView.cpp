@@ -6,6 +6,7 @@
 #include "views/SettingsGroup.h"
 #include "views/ToggleSwitch.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -142,6 +144,38 @@ void GeneralSettingsView::addPreferenceRow(QWidget *label, QWidget *control)
 {
     m_alertsGroup->addRow(label, control);
     fitHeight();
+    followRowsWithTab();
+}
+
+QList<QWidget *> GeneralSettingsView::controlsInRowOrder() const
+{
+    QList<QWidget *> controls;
+    for (QWidget *child : findChildren<QWidget *>()) {
+        // The controls themselves, not the field inside a stepper or a picker.
+        const bool inner = qobject_cast<QAbstractSpinBox *>(child->parentWidget()) ||
+                           qobject_cast<QComboBox *>(child->parentWidget());
+        if (!inner && (child->focusPolicy() & Qt::TabFocus) && !child->isHidden()) {
+            controls.append(child);
+        }
+    }
+    const auto at = [this](const QWidget *w) { return w->mapTo(this, QPoint(0, 0)); };
+    std::stable_sort(controls.begin(), controls.end(), [&at](QWidget *a, QWidget *b) {
+        const QPoint pa = at(a);
+        const QPoint pb = at(b);
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return controls;
+}
+
+void GeneralSettingsView::followRowsWithTab()
+{
+    // Rows come in later (the launch-at-login switch); Tab goes through them top to bottom, not
+    // in the order they were made.
+    layout()->activate();
+    const QList<QWidget *> controls = controlsInRowOrder();
+    for (qsizetype i = 1; i < controls.size(); ++i) {
+        QWidget::setTabOrder(controls.at(i - 1), controls.at(i));
+    }
 }
 
 void GeneralSettingsView::write(const std::function<void(Settings &)> &change)

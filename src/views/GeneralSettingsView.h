@@ -41,6 +41,8 @@ public:
     /// Adds a row to the group of the alert intensity and the sounds, below the rows already
     /// there (and above the group's footer).
     void addPreferenceRow(QWidget *label, QWidget *control);
+    /// The controls Tab reaches, in the order of their rows, top to bottom.
+    QList<QWidget *> controlsInRowOrder() const;
 
     /// "Cooldown between alerts: 10 min".
     static QString cooldownText(qint64 minutes);
@@ -70,6 +72,7 @@ private:
     void refresh(const AppState &state);
     void confirmReset();
     void fitHeight();
+    void followRowsWithTab();
     /// Notes when the user types into `stepper`'s field, until the number is committed.
     void watchTyping(QSpinBox *stepper);
     /// Commits every number typed but not yet entered.
