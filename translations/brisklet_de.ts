@@ -128,6 +128,17 @@
     </message>
 </context>
 <context>
+    <name>AgentActivityLog</name>
+    <message>
+        <source>no data folder</source>
+        <translation>kein Datenordner</translation>
+    </message>
+    <message>
+        <source>an unreadable counts file could not be set aside</source>
+        <translation>eine unlesbare Zähldatei konnte nicht beiseitegelegt werden</translation>
+    </message>
+</context>
+<context>
     <name>AgentReconnectOffer</name>
     <message>
         <source>Reconnect agents</source>
@@ -205,6 +216,17 @@
     <message>
         <source>The hooks cannot be told where Brisklet listens: %1</source>
         <translation>Den Hooks kann nicht mitgeteilt werden, wo Brisklet lauscht: %1</translation>
+    </message>
+</context>
+<context>
+    <name>AtomicWriter</name>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>unbekannter Fehler</translation>
     </message>
 </context>
 <context>
@@ -1034,6 +1056,14 @@ Es wohnt im Infobereich; ein zweiter Start öffnet das laufende Brisklet.</trans
     <message>
         <source>Push-ups</source>
         <translation>Liegestütze</translation>
+    </message>
+    <message>
+        <source>no data folder</source>
+        <translation>kein Datenordner</translation>
+    </message>
+    <message>
+        <source>an unreadable state file could not be set aside</source>
+        <translation>eine unlesbare Zustandsdatei konnte nicht beiseitegelegt werden</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "model/Store.h"
 #include "model/UnreadableFile.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -123,11 +124,12 @@ AgentActivityLog::Totals AgentActivityLog::totals(const QString &firstDay,
 void AgentActivityLog::save()
 {
     if (m_filePath.isEmpty()) {
-        m_lastSaveError = QStringLiteral("no data folder");
+        m_lastSaveError = QCoreApplication::translate("AgentActivityLog", "no data folder");
         return;
     }
     if (m_writesBlocked) {
-        m_lastSaveError = QStringLiteral("an unreadable counts file could not be set aside");
+        m_lastSaveError = QCoreApplication::translate(
+            "AgentActivityLog", "an unreadable counts file could not be set aside");
         return;
     }
     m_lastSaveError = AtomicWriter::write(m_filePath, encode(m_days), AtomicWriter::ownerOnly);

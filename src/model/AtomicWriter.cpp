@@ -1,13 +1,15 @@
 #include "model/AtomicWriter.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 
 namespace {
 
 QString failure(const QString &path, const QString &reason)
 {
-    return QStringLiteral("cannot write %1: %2")
-        .arg(path, reason.isEmpty() ? QStringLiteral("unknown error") : reason);
+    return QCoreApplication::translate("AtomicWriter", "cannot write %1: %2")
+        .arg(path, reason.isEmpty() ? QCoreApplication::translate("AtomicWriter", "unknown error")
+                                    : reason);
 }
 
 } // namespace

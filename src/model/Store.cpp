@@ -87,11 +87,12 @@ void Store::update(const std::function<void(AppState &)> &change)
 void Store::save()
 {
     if (m_stateFilePath.isEmpty()) {
-        m_lastSaveError = QStringLiteral("no data folder");
+        m_lastSaveError = QCoreApplication::translate("Store", "no data folder");
         return;
     }
     if (m_writesBlocked) {
-        m_lastSaveError = QStringLiteral("an unreadable state file could not be set aside");
+        m_lastSaveError =
+            QCoreApplication::translate("Store", "an unreadable state file could not be set aside");
         return;
     }
     // The bytes of the last save lend their memory to this one: a year of history is most of a
