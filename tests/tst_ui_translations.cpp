@@ -1,4 +1,5 @@
 #include "app/Translations.h"
+#include "model/CsvExport.h"
 #include "model/Exercise.h"
 #include "views/MenuContentPresenter.h"
 
@@ -21,6 +22,7 @@ private slots:
     void germanForms();
     void missingFoldersLoadNothing();
     void followsTheDesktop();
+    void csvHeaderStaysEnglish();
 };
 
 void TranslationsTest::countsChooseTheirForm_data()
@@ -166,6 +168,16 @@ void TranslationsTest::followsTheDesktop()
                  QStringLiteral("Einstellungen"));
         QCOMPARE(QLocale().toString(1.5), QStringLiteral("1,5"));
     }
+}
+
+// A file format, not a view: the same columns whatever the user's language.
+void TranslationsTest::csvHeaderStaysEnglish()
+{
+    Translations translations;
+    QVERIFY(translations.install(*QCoreApplication::instance(), QLocale(QStringLiteral("de_DE"))));
+    QCOMPARE(translations.language(), QStringLiteral("de"));
+    QVERIFY(CsvExport::encode({}, {}).startsWith(
+        "date,activity id,name,completed,goal,all goals met\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TranslationsTest)
