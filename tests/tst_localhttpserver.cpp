@@ -5,10 +5,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTest>
+#include <atomic>
 #include <future>
 #include <limits>
+#include <poll.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -110,6 +113,7 @@ private slots:
     void silentConnectionIsClosed();
     void halfClosedWithoutARequestIsAnswered();
     void connectionLimit();
+    void silentFloodLocksNoHookOut();
     void answersWhileTheMainThreadIsBlocked();
     void destroyedWithOpenConnections();
 };
@@ -316,23 +320,67 @@ void TestLocalHTTPServer::connectionLimit()
             silent.append(loopback::connectTo(port));
             QVERIFY(silent.last() >= 0);
         }
-        // The server takes connections in the order they arrived, so this one is the 65th.
-        const int extra = loopback::connectTo(port);
-        QVERIFY(extra >= 0);
-        loopback::sendAll(extra, loopback::healthRequest);
+        // The 65th gets its answer: the oldest silent peer made room for it.
+        QCOMPARE(loopback::exchange(port, loopback::healthRequest), okAnswer);
         bool closed = false;
-        QCOMPARE(loopback::readUntilClosed(extra, 10s, &closed), QByteArray());
+        QCOMPARE(loopback::readUntilClosed(silent.first(), 10s, &closed), QByteArray());
         QVERIFY(closed);
-        ::close(extra);
-
         for (int fd : std::as_const(silent)) {
-            QCOMPARE(loopback::readUntilClosed(fd, 10s, &closed), QByteArray());
-            QVERIFY(closed);
             ::close(fd);
         }
-        QCOMPARE(loopback::exchange(port, loopback::healthRequest), okAnswer);
     }
     QTRY_COMPARE(loopback::openDescriptors(), descriptorsBefore);
+}
+
+// Another local user keeps the table full of silent peers, opening a new one whenever the server
+// drops one: the hooks' events still all arrive, in the order they were sent.
+void TestLocalHTTPServer::silentFloodLocksNoHookOut()
+{
+    LocalHTTPServer server(0, testToken);
+    Recorder recorder(server);
+    server.start();
+    const quint16 port = server.listeningPort();
+
+    std::atomic<bool> stop = false;
+    std::atomic<int> reopened = 0;
+    std::thread flood([&] {
+        QList<pollfd> peers;
+        for (int i = 0; i < 200; ++i) {
+            peers.append({loopback::connectTo(port), POLLIN, 0});
+        }
+        while (!stop) {
+            ::poll(peers.data(), nfds_t(peers.size()), 20);
+            for (pollfd &peer : peers) {
+                if (peer.fd < 0 || (peer.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                    if (peer.fd >= 0) {
+                        ::close(peer.fd);
+                    }
+                    peer = {loopback::connectTo(port), POLLIN, 0};
+                    ++reopened;
+                }
+            }
+        }
+        for (const pollfd &peer : std::as_const(peers)) {
+            ::close(peer.fd);
+        }
+    });
+    const auto endFlood = qScopeGuard([&] {
+        stop = true;
+        flood.join();
+    });
+    QTRY_VERIFY(reopened > 100);
+
+    QList<Event> sent;
+    for (int i = 0; i < 100; ++i) {
+        const Event event = i % 2 == 0 ? Event::start : Event::stop;
+        sent.append(event);
+        QCOMPARE(loopback::exchange(port,
+                                    loopback::eventRequest(event == Event::start ? "start" : "stop",
+                                                           testToken.toUtf8())),
+                 okAnswer);
+    }
+    QTRY_COMPARE(recorder.events.size(), sent.size());
+    QCOMPARE(recorder.events, sent);
 }
 
 void TestLocalHTTPServer::answersWhileTheMainThreadIsBlocked()

@@ -176,15 +176,28 @@ void TestRequestRouter::routes_data()
         << testToken << unauthorised << noEvent;
     QTest::newRow("no token header")
         << request("/event/start", "") << testToken << unauthorised << noEvent;
+    // A damaged state file may hold an empty token: nothing opens the door then.
     QTest::newRow("empty value, empty token") << request("/event/start", "X-Brisklet-Token:  \r\n")
-                                              << QString() << ok << int(Event::start);
+                                              << QString() << unauthorised << noEvent;
     QTest::newRow("empty value, token set") << request("/event/start", "X-Brisklet-Token: \r\n")
                                             << testToken << unauthorised << noEvent;
     QTest::newRow("no header, empty token")
         << request("/event/start", "") << QString() << unauthorised << noEvent;
+    // A browser sends a body, or a second request after the first, without a preflight.
     QTest::newRow("token in the body")
         << QByteArray("POST /event/start HTTP/1.1\r\nContent-Length: 40\r\n\r\n" + tokenLine)
-        << testToken << ok << int(Event::start);
+        << testToken << unauthorised << noEvent;
+    QTest::newRow("token in a pipelined second request")
+        << QByteArray("POST /event/start HTTP/1.1\r\nHost: x\r\n\r\nPOST /event/start "
+                      "HTTP/1.1\r\n" +
+                      tokenLine + "\r\n")
+        << testToken << unauthorised << noEvent;
+    QTest::newRow("token with a body after the headers")
+        << QByteArray("POST /event/stop HTTP/1.1\r\n" + tokenLine + "Content-Length: 2\r\n\r\n{}")
+        << testToken << ok << int(Event::stop);
+    QTest::newRow("token after empty lines before the request line")
+        << QByteArray("\r\n\r\nPOST /event/stop HTTP/1.1\r\n" + tokenLine + "\r\n") << testToken
+        << ok << int(Event::stop);
     QTest::newRow("token after 60 KB header")
         << request("/event/stop", "X-Pad: " + huge + "\r\n" + tokenLine) << testToken << ok
         << int(Event::stop);
@@ -267,7 +280,7 @@ void TestRequestRouter::tokenComparison_data()
     QTest::newRow("shorter") << QByteArray("abc") << QByteArray("abc123") << false;
     QTest::newRow("longer") << QByteArray("abc123abc") << QByteArray("abc123") << false;
     QTest::newRow("repeats the secret") << QByteArray("abcabc") << QByteArray("abc") << false;
-    QTest::newRow("both empty") << QByteArray() << QByteArray() << true;
+    QTest::newRow("both empty") << QByteArray() << QByteArray() << false;
     QTest::newRow("empty candidate") << QByteArray() << QByteArray("abc") << false;
     QTest::newRow("empty secret") << QByteArray("abc") << QByteArray() << false;
     QTest::newRow("NUL against empty") << QByteArray(1, '\0') << QByteArray() << false;

@@ -82,6 +82,9 @@ private slots:
     void neverWritesIntoAnotherUsersFolder();
     void keepsAnUnreadableFileBeside();
     void missingFileLeavesNoBackup();
+    void oversizedFileIsSetAside();
+    void unusableTokenIsReplacedAndSaved_data();
+    void unusableTokenIsReplacedAndSaved();
     void runsInMemoryWithoutAUsableFolder();
     void failedSaveIsObservableAndTheNextSaveWritesAll();
     void fullDiskKeepsTheOldFile();
@@ -236,6 +239,54 @@ void TestStore::keepsAnUnreadableFileBeside()
     QVERIFY(*again->unreadableFileBackup() != expected);
     QVERIFY(kept.seek(0));
     QCOMPARE(kept.readAll(), garbage);
+}
+
+void TestStore::oversizedFileIsSetAside()
+{
+    Fixture f;
+    AppState state = Store::defaultState(f.clock, f.formatter);
+    state.settings.cooldownMinutes = 42;
+    // Valid JSON all the same: only its size makes it unreadable.
+    QByteArray bytes = state.encode();
+    bytes.append(QByteArray(Store::maxStateFileBytes + 1 - bytes.size(), ' '));
+    f.writeState(bytes);
+    auto store = f.open();
+    QVERIFY(store->unreadableFileBackup());
+    QCOMPARE(QFileInfo(*store->unreadableFileBackup()).size(), Store::maxStateFileBytes + 1);
+    QCOMPARE(store->state().settings.cooldownMinutes, 10);
+    QVERIFY(QFileInfo(f.statePath()).size() < 4096);
+}
+
+void TestStore::unusableTokenIsReplacedAndSaved_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("generated") << "9F1C2B7A-0D4E-4C1B-8A77-3E5D6F708192" << true;
+    QTest::newRow("sixteen characters") << "abcdefghij-12345" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("fifteen characters") << "abcdefghij-1234" << false;
+    QTest::newRow("blank inside") << "abcdefghij 12345" << false;
+    QTest::newRow("surrounding blanks") << " abcdefghij-12345 " << false;
+    QTest::newRow("line break") << "abcdefghij-12345\nX-Other: 1" << false;
+    QTest::newRow("beyond ASCII") << "abcdefghij-1234\u00e9" << false;
+}
+
+void TestStore::unusableTokenIsReplacedAndSaved()
+{
+    QFETCH(QString, token);
+    QFETCH(bool, kept);
+    Fixture f;
+    AppState state = Store::defaultState(f.clock, f.formatter);
+    state.settings.serverToken = token;
+    f.writeState(state);
+
+    auto store = f.open();
+    const QString now = store->state().settings.serverToken;
+    QVERIFY(Settings::isUsableServerToken(now));
+    QCOMPARE(now == token, kept);
+    QCOMPARE(f.onDisk().settings.serverToken, now);
+    QVERIFY(!store->unreadableFileBackup());
 }
 
 void TestStore::missingFileLeavesNoBackup()

@@ -2,16 +2,17 @@
 
 #include "agents/RequestRouter.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QPointer>
-#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@ namespace {
 // One read per connection, of whatever the first delivery holds up to this many bytes.
 constexpr qint64 maxRequestBytes = 65536;
 constexpr int listenBacklog = 256;
+// How long a connection must have been silent before a newcomer at the limit may push it out.
+constexpr std::chrono::milliseconds silentBeforeEviction{25};
 // After an accept failure (typically too many open files) Qt stops accepting for good; this is
 // how long the listener rests before it tries again.
 constexpr std::chrono::milliseconds acceptRetryDelay{100};
@@ -53,12 +56,21 @@ private:
     void fail(const QString &reason);
     void answerEmptyRequest(QTcpSocket *socket);
     void releaseSpare(QTcpSocket *socket);
+    /// Closes the connection open longest that has sent nothing for a while; false when there is
+    /// none such.
+    bool evictOldestSilent();
+    /// At the limit with nobody to close: newcomers wait in the kernel's queue, in their order,
+    /// until a connection ends or the oldest silent one may go.
+    void waitForRoom(QTcpServer *listener);
 
     // The owner outlives the worker: its destructor shuts the worker down and joins the thread.
     LocalHTTPServer *const m_owner;
     QTcpServer *m_listener = nullptr;
-    // Connections whose descriptor is still open; what the connection limit counts.
-    QSet<QTcpSocket *> m_open;
+    // Connections whose descriptor is still open, oldest first; what the connection limit counts.
+    QList<QTcpSocket *> m_open;
+    // Those of them that have not been read yet, with the time they were accepted.
+    QHash<QTcpSocket *, QDeadlineTimer> m_unread;
+    bool m_waitingForRoom = false;
     // A second descriptor of each connection not answered yet. Qt closes its own as soon as it
     // reads the peer's end of stream, so a peer that sends nothing and half-closes could not be
     // answered through the socket object; through this one it can.
@@ -107,12 +119,14 @@ void LocalHTTPServerWorker::stopListening()
     // Only the listener goes: connections it accepted are children of the worker and finish.
     delete m_listener;
     m_listener = nullptr;
+    m_waitingForRoom = false;
 }
 
 void LocalHTTPServerWorker::shutdown()
 {
     stopListening();
     m_open.clear();
+    m_unread.clear();
     for (const int spare : std::as_const(m_spare)) {
         ::close(spare);
     }
@@ -128,17 +142,19 @@ void LocalHTTPServerWorker::shutdown()
 
 void LocalHTTPServerWorker::acceptPending(QTcpServer *listener)
 {
-    while (QTcpSocket *socket = listener->nextPendingConnection()) {
+    while (listener->hasPendingConnections()) {
+        // At the limit, the oldest peer that has sent nothing for a while makes room: silent
+        // peers can neither run the process out of descriptors nor keep a hook out, however many
+        // they open. A newcomer is never turned away; at worst it waits its turn.
+        if (m_open.size() >= LocalHTTPServer::maxOpenConnections && !evictOldestSilent()) {
+            waitForRoom(listener);
+            return;
+        }
+        QTcpSocket *socket = listener->nextPendingConnection();
         // Accepted connections outlive a restart of the listener, so they belong to the worker.
         socket->setParent(this);
-        if (m_open.size() >= LocalHTTPServer::maxOpenConnections) {
-            // Over the limit: closed at once, so silent peers cannot run the process out of
-            // descriptors. Well-behaved clients get through again once the idle ones time out.
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        m_open.insert(socket);
+        m_open.append(socket);
+        m_unread.insert(socket, QDeadlineTimer(silentBeforeEviction));
         serve(socket);
     }
 }
@@ -172,12 +188,18 @@ void LocalHTTPServerWorker::serve(QTcpSocket *socket)
     connect(socket, &QTcpSocket::readyRead, this,
             [this, socket, deadline] { answer(socket, deadline); });
     deadline->start();
+    // A connection that waited its turn in the listener's queue may have read its request
+    // already, with nobody there to hear of it.
+    if (socket->bytesAvailable() > 0) {
+        answer(socket, deadline);
+    }
 }
 
 void LocalHTTPServerWorker::answer(QTcpSocket *socket, QTimer *deadline)
 {
     // Exactly one read per connection: whatever arrives later is never looked at.
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    m_unread.remove(socket);
     releaseSpare(socket);
     const QByteArray request = socket->read(maxRequestBytes);
 
@@ -206,7 +228,8 @@ void LocalHTTPServerWorker::finish(QTcpSocket *socket, QTimer *deadline)
     }
     releaseSpare(socket);
     // Counted as closed as soon as its descriptor is, not when the object goes later.
-    m_open.remove(socket);
+    m_open.removeOne(socket);
+    m_unread.remove(socket);
     deadline->stop();
     socket->deleteLater();
 }
@@ -223,6 +246,42 @@ void LocalHTTPServerWorker::answerEmptyRequest(QTcpSocket *socket)
     const ssize_t sent =
         ::send(*spare, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
     Q_UNUSED(sent);
+}
+
+void LocalHTTPServerWorker::waitForRoom(QTcpServer *listener)
+{
+    if (m_waitingForRoom) {
+        return;
+    }
+    m_waitingForRoom = true;
+    listener->pauseAccepting();
+    QTimer::singleShot(silentBeforeEviction, listener, [this, listener] {
+        m_waitingForRoom = false;
+        listener->resumeAccepting();
+        acceptPending(listener);
+    });
+}
+
+bool LocalHTTPServerWorker::evictOldestSilent()
+{
+    for (QTcpSocket *socket : std::as_const(m_open)) {
+        const auto unread = m_unread.constFind(socket);
+        // A peer just accepted gets the time to send what it connected for.
+        if (unread == m_unread.constEnd() || !unread->hasExpired()) {
+            continue;
+        }
+        // Bytes waiting in the kernel that Qt has not told of yet: a request on its way.
+        int waiting = 0;
+        if (socket->bytesAvailable() > 0 ||
+            (::ioctl(int(socket->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0)) {
+            continue;
+        }
+        const auto deadline = socket->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        socket->abort();
+        finish(socket, deadline);
+        return true;
+    }
+    return false;
 }
 
 void LocalHTTPServerWorker::releaseSpare(QTcpSocket *socket)

@@ -22,9 +22,10 @@ class LocalHTTPServerWorker;
 /// then the connection is closed.
 ///
 /// Beyond the protocol, the server defends itself against local peers: a connection that sends
-/// nothing for 10 seconds is closed without an answer, and no more than 64 are open at once
-/// (further ones are closed as they arrive). A peer that closes its side without sending a byte
-/// has sent an empty request and gets its answer, "400 Bad Request".
+/// nothing for a second is closed without an answer, and no more than 64 are open at once: at the
+/// limit the oldest that has sent nothing for a moment is closed to make room, and when there is
+/// none such, newcomers wait in the kernel's queue in their order. A peer that closes its side
+/// without sending a byte has sent an empty request and gets its answer, "400 Bad Request".
 ///
 /// Create, start and stop it on the main thread, once a QCoreApplication exists (the server's
 /// thread runs an event loop). isListening(), lastError() and listeningPort() may be read from
@@ -41,8 +42,8 @@ public:
     static QString rawValue(Event event) { return AgentEvent::rawValue(event); }
 
     /// Connections that have sent nothing for this long are closed without an answer.
-    static constexpr std::chrono::milliseconds defaultIdleTimeout{10000};
-    /// No more connections than this are open at once; the rest are closed as they arrive.
+    static constexpr std::chrono::milliseconds defaultIdleTimeout{1000};
+    /// No more connections than this are open at once.
     static constexpr int maxOpenConnections = 64;
 
     /// Keeps `port` and `token` for the life of the object and starts the server's thread; does

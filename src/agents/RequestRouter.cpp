@@ -28,6 +28,18 @@ QStringView trimmedOfBlanks(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
+// The request line and its header lines: from the first non-empty line up to the first empty
+// one after it. A body, or a second request sent on the same connection, is not part of them.
+QStringView headerBlock(QStringView text)
+{
+    qsizetype from = 0;
+    while (text.sliced(from).startsWith(lineEnd)) {
+        from += lineEnd.size();
+    }
+    const qsizetype end = text.indexOf(u"\r\n\r\n", from);
+    return end < 0 ? text.sliced(from) : text.sliced(from, end - from);
+}
+
 // The first non-empty piece between CR LF pairs; a lone CR or LF is part of the line.
 QStringView requestLine(QStringView text)
 {
@@ -132,7 +144,9 @@ RequestRouter::Answer RequestRouter::route(QByteArrayView request, const QString
         return answer("200 OK", "ok");
     }
     if (method == u"POST" && (path == u"/event/start" || path == u"/event/stop")) {
-        if (!hasValidToken(text, token)) {
+        // Only the headers carry the token: a browser may put anything into a body, or into a
+        // second request after the first, without the preflight a custom header needs.
+        if (!hasValidToken(headerBlock(text), token)) {
             return answer("401 Unauthorized", "unauthorized");
         }
         return answer("200 OK", "ok",
@@ -158,10 +172,10 @@ bool RequestRouter::tokensEqual(QByteArrayView candidate, QByteArrayView secret)
 {
     // Walk every byte the peer sent and fold all differences together: no early exit, and a
     // length mismatch is folded in rather than returned early, so the time says nothing about
-    // how much of the token a guess got right.
+    // how much of the token a guess got right. An empty token is no token: nothing matches it.
     const qsizetype n = candidate.size();
     const qsizetype m = secret.size();
-    unsigned difference = n == m ? 0u : 1u;
+    unsigned difference = n == m && m > 0 ? 0u : 1u;
     for (qsizetype i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(candidate[i]);
         const auto s = m > 0 ? static_cast<unsigned char>(secret[i % m]) : 0u;

@@ -123,3 +123,16 @@ std::optional<Settings> Settings::fromJson(const QJsonValue &value)
     settings.soundEnabled = sound.value;
     return settings;
 }
+
+bool Settings::isUsableServerToken(const QString &token)
+{
+    if (token.size() < minimumTokenLength) {
+        return false;
+    }
+    for (const QChar c : token) {
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -33,6 +33,13 @@ struct Settings
 
     bool operator==(const Settings &other) const = default;
 
+    /// The shortest server token taken from a state file; a shorter one is replaced at launch.
+    static constexpr qsizetype minimumTokenLength = 16;
+    /// Whether `token` may guard the event server: long enough to be guessed by no one, and
+    /// made only of the printable ASCII a hook can send in a header unchanged (no blanks, which
+    /// the server trims, no control characters).
+    static bool isUsableServerToken(const QString &token);
+
     /// Sounds are on unless the file says false; older files have no such member.
     bool soundsOn() const { return soundEnabled.value_or(true); }
 

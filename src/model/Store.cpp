@@ -48,7 +48,8 @@ void Store::load()
     std::optional<AppState> loaded;
     if (!m_stateFilePath.isEmpty() && QFileInfo::exists(m_stateFilePath)) {
         QFile file(m_stateFilePath);
-        if (file.open(QIODevice::ReadOnly)) {
+        // Far beyond what years of use write: not read whole into memory, but set aside.
+        if (file.open(QIODevice::ReadOnly) && file.size() <= maxStateFileBytes) {
             loaded = AppState::decode(file.readAll());
         }
         if (!loaded) {
@@ -56,6 +57,10 @@ void Store::load()
         }
     }
     m_state = loaded ? *loaded : defaultState(m_clock, m_dayFormatter);
+    // A damaged or hand-edited file may leave the server without a real secret.
+    if (!Settings::isUsableServerToken(m_state.settings.serverToken)) {
+        m_state.settings.serverToken = Exercise::newId();
+    }
     applyRollover(m_state);
     save();
 }

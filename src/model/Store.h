@@ -46,6 +46,8 @@ public:
     };
 
     static constexpr qsizetype historyLimit = 365;
+    /// A state file larger than this is set aside as unreadable rather than loaded.
+    static constexpr qint64 maxStateFileBytes = 16 * 1024 * 1024;
 
     Store(const QString &folder, const Clock &clock, const DayFormatter &dayFormatter,
           QObject *parent = nullptr);
