@@ -55,7 +55,15 @@ RequestRouter::Answer reference(QByteArrayView bytes)
     }
     if (words[0] == u"POST" && (words[1] == u"/event/start" || words[1] == u"/event/stop")) {
         bool authorised = false;
-        for (const QString &piece : text.split(QStringLiteral("\r\n"))) {
+        // Only the header lines count: from the first non-empty line to the first empty one.
+        QStringList pieces = text.split(QStringLiteral("\r\n"));
+        while (!pieces.isEmpty() && pieces.first().isEmpty()) {
+            pieces.removeFirst();
+        }
+        for (const QString &piece : std::as_const(pieces)) {
+            if (piece.isEmpty()) {
+                break;
+            }
             if (piece.toLower().startsWith(u"x-brisklet-token:")) {
                 QString value = piece.mid(piece.indexOf(u':') + 1);
                 while (!value.isEmpty() && isBlank(value.front())) {
