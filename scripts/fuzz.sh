@@ -84,7 +84,8 @@ for source in fuzz/fuzz_*.cpp; do
         echo "fuzz $name: ${total:-0} inputs, nothing found"
     else
         status=1
-        tail -50 "$build/$name.log" "$logs"/fuzz-*.log 2>/dev/null | tail -80
+        # The jobs' logs exist only with --jobs; what a failed target printed is shown either way.
+        tail -n 50 "$build/$name.log" "$logs"/fuzz-*.log 2>/dev/null | tail -n 80 || true
         echo "fuzz $name: FAILED (artifacts in $build/artifacts/$name)"
     fi
     rm -rf "$scratch"
