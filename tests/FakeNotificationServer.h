@@ -11,7 +11,7 @@
 inline const QString notificationsService = QStringLiteral("org.freedesktop.Notifications");
 inline const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 
-/// The notification service as the freedesktop specification describes it, recording what it
+/// A notification service speaking the desktop notification protocol, recording what it
 /// is asked.
 class FakeNotificationServer : public QObject, protected QDBusContext
 {
