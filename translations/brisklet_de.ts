@@ -494,6 +494,10 @@ Es wohnt im Infobereich; ein zweiter Start öffnet das laufende Brisklet.</trans
         <source>Not listening: %1</source>
         <translation>Lauscht nicht: %1</translation>
     </message>
+    <message>
+        <source>A new port or token leaves the hooks unchanged, so that trust stays.</source>
+        <translation>Ein neuer Port oder Token lässt die Hooks unverändert, das Vertrauen bleibt also bestehen.</translation>
+    </message>
 </context>
 <context>
     <name>LaunchAtLogin</name>
@@ -759,6 +763,10 @@ Es wohnt im Infobereich; ein zweiter Start öffnet das laufende Brisklet.</trans
     <message>
         <source>No agent detected — you can connect one later</source>
         <translation>Kein Agent gefunden – Sie können später einen verbinden</translation>
+    </message>
+    <message>
+        <source>A new port or token never changes it, so Codex&apos;s trust stays.</source>
+        <translation>Ein neuer Port oder Token ändert ihn nie, das Vertrauen in Codex bleibt also bestehen.</translation>
     </message>
 </context>
 <context>

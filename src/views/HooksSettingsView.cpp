@@ -50,7 +50,9 @@ HooksSettingsView::HooksSettingsView(Store &store, TriggerEngine &engine,
     m_statusRow = actions->addRow(m_statusLabel);
     m_statusRow->hide();
     actions->setFooter(tr("Hooks let your agent signal Brisklet when it starts working. Codex "
-                          "requires a manual /hooks trust after install."));
+                          "requires a manual /hooks trust after install.") +
+                       QLatin1Char(' ') +
+                       tr("A new port or token leaves the hooks unchanged, so that trust stays."));
     layout->addWidget(actions);
 
     auto *diagnostics = new SettingsGroup(tr("Diagnostics"), this);

@@ -218,10 +218,12 @@ QWidget *OnboardingView::buildHooks()
     auto *p = new QWidget;
     p->setObjectName(QStringLiteral("hooksStep"));
     QVBoxLayout *column = stepColumn(p);
-    column->addWidget(header(tr("Connect your agents"),
-                             tr("Brisklet installs a small hook so your agent can signal when it "
-                                "starts working."),
-                             p));
+    column->addWidget(header(
+        tr("Connect your agents"),
+        tr("Brisklet installs a small hook so your agent can signal when it "
+           "starts working.") +
+            QLatin1Char(' ') + tr("A new port or token never changes it, so Codex's trust stays."),
+        p));
 
     auto *glass = new AdaptiveGlassModifier(14, GlassContext::inWindow, false, std::nullopt, p);
     m_agentRows = glass;
