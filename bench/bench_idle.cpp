@@ -123,8 +123,10 @@ struct Home
         AppState state =
             Store::defaultState(clock, DayFormatter(QTimeZone(QByteArrayLiteral("UTC"))));
         state.settings.serverPort = port;
+        // As the last run left it: the same bytes, closed to others.
         QFile file(folder + QStringLiteral("/state.json"));
         if (file.open(QIODevice::WriteOnly)) {
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             file.write(state.encode());
         }
         QFile finished(folder + QStringLiteral("/onboarding-finished"));

@@ -77,6 +77,8 @@ class TestStore : public QObject
 private slots:
     void firstLaunchWritesTheDefaultState();
     void tightensPermissionsOfAnExistingFile();
+    void launchRewritesOnlyWhatDiffers_data();
+    void launchRewritesOnlyWhatDiffers();
     void closesAnExistingFolderToOthers_data();
     void closesAnExistingFolderToOthers();
     void neverWritesIntoAnotherUsersFolder();
@@ -156,6 +158,46 @@ void TestStore::tightensPermissionsOfAnExistingFile()
                                                      QFileDevice::ReadOther));
     auto store = f.open();
     QCOMPARE(fileMode(f.statePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestStore::launchRewritesOnlyWhatDiffers_data()
+{
+    QTest::addColumn<bool>("fromYesterday");
+    QTest::addColumn<QByteArray>("appended");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("written");
+    const int ownerOnly = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QTest::newRow("as the last run left it") << false << QByteArray() << ownerOnly << false;
+    QTest::newRow("the day rolled over") << true << QByteArray() << ownerOnly << true;
+    QTest::newRow("the same state in other bytes")
+        << false << QByteArray("\n") << ownerOnly << true;
+    QTest::newRow("readable by others")
+        << false << QByteArray() << (ownerOnly | int(QFileDevice::ReadGroup)) << true;
+}
+
+void TestStore::launchRewritesOnlyWhatDiffers()
+{
+    QFETCH(bool, fromYesterday);
+    QFETCH(QByteArray, appended);
+    QFETCH(int, mode);
+    QFETCH(bool, written);
+    Fixture f;
+    const AppState state = fromYesterday ? f.yesterday({activity(QStringLiteral("a"), 40)}, {})
+                                         : Store::defaultState(f.clock, f.formatter);
+    f.writeState(state.encode() + appended);
+    QVERIFY(QFile::setPermissions(f.statePath(), QFileDevice::Permissions(mode)));
+    const QDateTime longAgo(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc());
+    {
+        QFile file(f.statePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+
+    auto store = f.open();
+    QCOMPARE(QFileInfo(f.statePath()).lastModified() != longAgo, written);
+    QCOMPARE(readBytes(f.statePath()), store->state().encode());
+    QCOMPARE(fileMode(f.statePath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(store->lastSaveSucceeded());
 }
 
 void TestStore::closesAnExistingFolderToOthers_data()

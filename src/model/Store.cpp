@@ -22,6 +22,10 @@ const QString stateFileName = QStringLiteral("state.json");
 // Ten thousand years of hours: far beyond any meaningful reset hour, far inside QDateTime.
 constexpr qint64 resetHourBound = 24 * 366 * 10000;
 
+constexpr QFileDevice::Permissions othersAccess = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                  QFileDevice::WriteOther | QFileDevice::ExeOther;
+
 } // namespace
 
 Store::Store(const QString &folder, const Clock &clock, const DayFormatter &dayFormatter,
@@ -46,11 +50,15 @@ void Store::load()
     }
 
     std::optional<AppState> loaded;
+    QByteArray onDisk;
+    bool closedToOthers = false;
     if (!m_stateFilePath.isEmpty() && QFileInfo::exists(m_stateFilePath)) {
         QFile file(m_stateFilePath);
         // Far beyond what years of use write: not read whole into memory, but set aside.
         if (file.open(QIODevice::ReadOnly) && file.size() <= maxStateFileBytes) {
-            loaded = AppState::decode(file.readAll());
+            onDisk = file.readAll();
+            loaded = AppState::decode(onDisk);
+            closedToOthers = !(file.permissions() & othersAccess);
         }
         if (!loaded) {
             preserveUnreadableFile();
@@ -62,7 +70,12 @@ void Store::load()
         m_state.settings.serverToken = Exercise::newId();
     }
     applyRollover(m_state);
-    save();
+    // On most launches the file already holds exactly this state (the same day, nothing
+    // repaired): writing it again would only wait for the disk before the server listens.
+    m_saveBuffer = m_state.encode();
+    if (!loaded || !closedToOthers || m_saveBuffer != onDisk) {
+        save();
+    }
 }
 
 void Store::preserveUnreadableFile()
