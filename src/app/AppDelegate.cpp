@@ -64,19 +64,24 @@ void AppDelegate::applicationDidFinishLaunching()
     //    closes; it runs until the user quits. The window controllers switch the application
     //    mode while their windows are open.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // Our windows carry the application's icon, also where the desktop cannot match them to the
-    // installed desktop entry.
+
+    // 2. The store loads or creates the state file, rolls the day over and saves, before any
+    //    other object exists: nothing after it ever sees yesterday's progress.
+    m_store =
+        std::make_unique<Store>(m_environment.dataFolder, m_environment.clock, m_dayFormatter);
+    //    The event server, listening from here on: the hooks are answered while the rest is
+    //    built (the tray icon alone takes longer than the store). What they send waits in the
+    //    event loop, which runs once everything below exists.
+    createAndStartServer();
+
+    //    Our windows carry the application's icon, also where the desktop cannot match them to
+    //    the installed desktop entry.
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/app-icon/brisklet.svg")));
     //    Enter and Return press the focused button, or the window's primary one.
     m_enterKey = std::make_unique<EnterKey>();
     QCoreApplication::instance()->installEventFilter(m_enterKey.get());
     //    Placeholders that read on the desktop's text fields, dark ones included.
     m_readablePalette = std::make_unique<ReadablePalette>();
-
-    // 2. The store loads or creates the state file, rolls the day over and saves, before any
-    //    other object exists: nothing after it ever sees yesterday's progress.
-    m_store =
-        std::make_unique<Store>(m_environment.dataFolder, m_environment.clock, m_dayFormatter);
 
     // 3. The engine evaluates its phase once and starts its 15-second timer.
     createEngine();
@@ -99,9 +104,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // 7. The floating card, built hidden; it comes up for nudges.
     createOverlay();
 
-    // 8. The event server, listening from here on.
-    createAndStartServer();
-    //    What the desktop says (quiet, less motion) is asked from the event loop, after the
+    // 8. What the desktop says (quiet, less motion) is asked from the event loop, after the
     //    launch: the answers come in milliseconds, and until then nothing is held and motion is
     //    on, as on a desktop that says nothing.
     QMetaObject::invokeMethod(
@@ -163,7 +166,7 @@ void AppDelegate::createWindowControllers()
 
 QString AppDelegate::serverProblem() const
 {
-    // The windows may be opened before the server exists (it is created after them).
+    // Before the launch (and in tests that build no server) there is none.
     if (!m_server) {
         return tr("not started");
     }
