@@ -39,7 +39,10 @@ private slots:
     void writesTheBytesWithTheGivenMode_data();
     void writesTheBytesWithTheGivenMode();
     void fullDiskKeepsTheOldFile();
+    void unwritablePathSaysWhy_data();
     void unwritablePathSaysWhy();
+    void aLinkAtThePath_data();
+    void aLinkAtThePath();
 };
 
 void TestAtomicWriter::writesTheBytesWithTheGivenMode_data()
@@ -98,16 +101,75 @@ void TestAtomicWriter::fullDiskKeepsTheOldFile()
              QStringList{QStringLiteral("state.json")});
 }
 
+void TestAtomicWriter::unwritablePathSaysWhy_data()
+{
+    QTest::addColumn<AtomicWriter::Links>("links");
+    QTest::newRow("following links") << AtomicWriter::Links::follow;
+    QTest::newRow("replacing links") << AtomicWriter::Links::replace;
+}
+
 void TestAtomicWriter::unwritablePathSaysWhy()
 {
+    QFETCH(AtomicWriter::Links, links);
     QTemporaryDir dir;
     // A folder where the file should be makes the write fail, also for root.
     const QString path = dir.filePath(QStringLiteral("state.json"));
     QVERIFY(QDir().mkdir(path));
-    const QString error = AtomicWriter::write(path, QByteArray("x"), ownerOnly);
+    const QString error = AtomicWriter::write(path, QByteArray("x"), ownerOnly, links);
     QVERIFY2(error.startsWith(QStringLiteral("cannot write ") + path + QStringLiteral(": ")),
              qPrintable(error));
     QVERIFY(QFileInfo(path).isDir());
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("state.json")});
+}
+
+void TestAtomicWriter::aLinkAtThePath_data()
+{
+    QTest::addColumn<AtomicWriter::Links>("links");
+    QTest::addColumn<bool>("linkedFolder");
+    // The user's own link (an agent's settings kept in a dotfiles repository) still points at
+    // the file, which holds the new bytes.
+    QTest::newRow("followed") << AtomicWriter::Links::follow << false;
+    // A link that appeared in a folder others can write to: the file it points to is left alone.
+    QTest::newRow("replaced") << AtomicWriter::Links::replace << false;
+    // A data folder that is itself a link is used as any folder, whatever becomes of links at
+    // the file's name.
+    QTest::newRow("linked folder, following") << AtomicWriter::Links::follow << true;
+    QTest::newRow("linked folder, replacing") << AtomicWriter::Links::replace << true;
+}
+
+void TestAtomicWriter::aLinkAtThePath()
+{
+    QFETCH(AtomicWriter::Links, links);
+    QFETCH(bool, linkedFolder);
+    QTemporaryDir dir;
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkdir(elsewhere));
+    if (linkedFolder) {
+        const QString real = dir.filePath(QStringLiteral("real folder"));
+        QVERIFY(QDir().mkdir(real));
+        QVERIFY(QFile::link(real, folder));
+    } else {
+        QVERIFY(QDir().mkdir(folder));
+    }
+    const QString target = QDir(elsewhere).filePath(QStringLiteral("settings.json"));
+    put(target, QByteArray("theirs"), ownerOnly);
+    const QString path = QDir(folder).filePath(QStringLiteral("settings.json"));
+    QVERIFY(QFile::link(target, path));
+
+    QCOMPARE(AtomicWriter::write(path, QByteArray("new"), ownerOnly, links), QString());
+
+    const bool followed = links == AtomicWriter::Links::follow;
+    QCOMPARE(QFileInfo(path).isSymLink(), followed);
+    QCOMPARE(contents(path), QByteArray("new"));
+    QCOMPARE(contents(target), followed ? QByteArray("new") : QByteArray("theirs"));
+    QCOMPARE(fileMode(path), ownerOnly);
+    for (const QString &place : {elsewhere, folder}) {
+        QCOMPARE(QDir(place).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("settings.json")});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAtomicWriter)

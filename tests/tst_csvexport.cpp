@@ -3,11 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 // The statistics export: the columns, RFC 4180 quoting of whatever a user may name an activity,
-// UTF-8, and a write that fails saying why.
+// no formulas, UTF-8, never a write through a link, and a write that fails saying why.
 
 namespace {
 
@@ -30,6 +31,8 @@ private slots:
     void fieldsAreQuotedWhenTheyMustBe();
     void oneRowPerDayAndActivity();
     void aFailedWriteSaysWhy();
+    void aLinkAtThePathIsRefused_data();
+    void aLinkAtThePathIsRefused();
 };
 
 void CsvExportTest::fieldsAreQuotedWhenTheyMustBe_data()
@@ -47,6 +50,17 @@ void CsvExportTest::fieldsAreQuotedWhenTheyMustBe_data()
     QTest::newRow("empty") << QString() << QByteArray();
     QTest::newRow("utf-8") << QStringLiteral("Atemzüge — 呼吸")
                            << QStringLiteral("Atemzüge — 呼吸").toUtf8();
+    // What a spreadsheet would run as a formula reads as text.
+    QTest::newRow("equals") << QStringLiteral("=HYPERLINK(\"http://x\")")
+                            << QByteArray("\"'=HYPERLINK(\"\"http://x\"\")\"");
+    QTest::newRow("plus") << QStringLiteral("+1+1") << QByteArray("'+1+1");
+    QTest::newRow("minus") << QStringLiteral("-2+3") << QByteArray("'-2+3");
+    QTest::newRow("at") << QStringLiteral("@SUM(A1)") << QByteArray("'@SUM(A1)");
+    QTest::newRow("tab") << QStringLiteral("\t=1") << QByteArray("'\t=1");
+    QTest::newRow("carriage return first") << QStringLiteral("\r=1") << QByteArray("\"'\r=1\"");
+    QTest::newRow("formula with a comma") << QStringLiteral("=A1,B1") << QByteArray("\"'=A1,B1\"");
+    QTest::newRow("sign inside") << QStringLiteral("Push-ups = 10") << QByteArray("Push-ups = 10");
+    QTest::newRow("leading space") << QStringLiteral(" =1") << QByteArray(" =1");
 }
 
 void CsvExportTest::fieldsAreQuotedWhenTheyMustBe()
@@ -111,6 +125,42 @@ void CsvExportTest::aFailedWriteSaysWhy()
         QVERIFY2(error.contains(path), qPrintable(error));
     }
     QCOMPARE(QFileInfo(path).size(), before);
+}
+
+void CsvExportTest::aLinkAtThePathIsRefused_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("to a file of the user's") << true;
+    QTest::newRow("to a file not there yet") << false;
+}
+
+void CsvExportTest::aLinkAtThePathIsRefused()
+{
+    // A link planted in a folder others can write to, pointing at a file of the user's.
+    QFETCH(bool, targetExists);
+    QTemporaryDir home;
+    QTemporaryDir shared;
+    const QString target = home.filePath(QStringLiteral(".bashrc"));
+    if (targetExists) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("export PATH\n");
+    }
+    const QString path = shared.filePath(QStringLiteral("brisklet.csv"));
+    QVERIFY(QFile::link(target, path));
+
+    const QString error = CsvExport::write(path, {day(QStringLiteral("2025-03-04"), true)});
+
+    QCOMPARE(error, path + QStringLiteral(" is a link to another file; choose that file or "
+                                          "another name"));
+    QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
+             targetExists ? QStringList{QStringLiteral(".bashrc")} : QStringList());
+    if (targetExists) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("export PATH\n"));
+    }
 }
 
 QTEST_GUILESS_MAIN(CsvExportTest)

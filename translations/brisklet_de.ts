@@ -287,6 +287,13 @@ Es wohnt im Infobereich; ein zweiter Start öffnet das laufende Brisklet.</trans
     </message>
 </context>
 <context>
+    <name>CsvExport</name>
+    <message>
+        <source>%1 is a link to another file; choose that file or another name</source>
+        <translation>%1 ist eine Verknüpfung auf eine andere Datei; wählen Sie diese Datei oder einen anderen Namen</translation>
+    </message>
+</context>
+<context>
     <name>Dialogs</name>
     <message>
         <source>Cancel</source>

@@ -14,10 +14,23 @@ public:
     static constexpr QFileDevice::Permissions ownerOnly =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-    /// Replaces `path` with `bytes` through QSaveFile: open, set `permissions` on the temporary
-    /// file before anything is written/committed, write, flush, check for short writes
-    /// (full disk), commit; cancel on any failure. Returns an empty string on success,
-    /// otherwise the reason (a user-readable sentence).
+    /// What becomes of a symbolic link that stands at the path.
+    enum class Links
+    {
+        /// The file it points to is replaced and the link stays: for the user's own files in
+        /// folders only they can change (the state file, an agent's settings kept in a dotfiles
+        /// repository through a link).
+        follow,
+        /// The link itself is replaced by the new file and whatever it points to is left alone,
+        /// also when the link appears while the file is being written: for a path in a folder
+        /// that others may write to.
+        replace,
+    };
+
+    /// Replaces `path` with `bytes`: the temporary file gets `permissions` before anything is
+    /// written, then the bytes, a flush that catches short writes (full disk) and a sync, then
+    /// the rename; a failure on the way leaves the old file as it was. Returns an empty string
+    /// on success, otherwise the reason (a user-readable sentence).
     static QString write(const QString &path, QByteArrayView bytes,
-                         QFileDevice::Permissions permissions);
+                         QFileDevice::Permissions permissions, Links links = Links::follow);
 };

@@ -2,6 +2,9 @@
 
 #include "model/AtomicWriter.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 
@@ -18,6 +21,12 @@ constexpr QFileDevice::Permissions exportPermissions =
 QByteArray CsvExport::field(const QString &text)
 {
     QByteArray bytes = text.toUtf8();
+    // An activity named "=HYPERLINK(…)" or "@SUM(…)" would otherwise run as a formula in the
+    // spreadsheet the file is opened in, with the rights of whoever opens it.
+    static constexpr QByteArrayView formulaStarts("=+-@\t\r");
+    if (!bytes.isEmpty() && formulaStarts.contains(bytes.front())) {
+        bytes.prepend('\'');
+    }
     if (!bytes.contains(',') && !bytes.contains('"') && !bytes.contains('\n') &&
         !bytes.contains('\r')) {
         return bytes;
@@ -64,5 +73,16 @@ QByteArray CsvExport::encode(const QList<DayRecord> &records,
 QString CsvExport::write(const QString &path, const QList<DayRecord> &records,
                          const QHash<QString, QString> &currentNames)
 {
-    return AtomicWriter::write(path, encode(records, currentNames), exportPermissions);
+    // The path is the user's choice, often in a folder others may write to (a shared or
+    // temporary one), where a link planted at the name would have the export replace whatever
+    // it points to, a .bashrc as well. Writing through it is never what the user asked for, and
+    // replacing the link in silence would break one they made themselves: the export refuses
+    // and says so. A link planted after this check is replaced, not followed.
+    if (QFileInfo(path).isSymLink()) {
+        return QCoreApplication::translate(
+                   "CsvExport", "%1 is a link to another file; choose that file or another name")
+            .arg(QDir::toNativeSeparators(path));
+    }
+    return AtomicWriter::write(path, encode(records, currentNames), exportPermissions,
+                               AtomicWriter::Links::replace);
 }

@@ -115,8 +115,10 @@ StatisticsView::StatisticsView(const Store &store, const AgentActivityLog *activ
       m_chartLocale(QLocale::system())
 {
     m_chooser = [](QWidget *parentWidget, const QString &suggested) {
+        // The name as the user picked it, link or not: the export decides what a link means.
         return QFileDialog::getSaveFileName(parentWidget, tr("Export CSV"), suggested,
-                                            tr("CSV files (*.csv)"));
+                                            tr("CSV files (*.csv)"), nullptr,
+                                            QFileDialog::DontResolveSymlinks);
     };
     setObjectName(QStringLiteral("statisticsView"));
     setWidgetResizable(true);
