@@ -8,7 +8,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -53,6 +55,88 @@ bool leaveLockOfDeadProcess(const QString &path)
            WEXITSTATUS(status) == 0 && QFileInfo::exists(path);
 }
 
+/// Mode and owner of `path` itself, not of what a link there points to.
+struct stat entry(const QString &path)
+{
+    struct stat info
+    {};
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+constexpr uid_t stranger = 65534;
+
+/// Another user's copy, played by a child that holds the lock and listens on the socket as
+/// `stranger`. finish() tells whether anything reached it.
+class StrangersCopy
+{
+public:
+    explicit StrangersCopy(const SingleInstance &instance)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(m_done) != 0) {
+            return;
+        }
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ready[0]);
+            ::close(m_done[1]);
+            QLockFile lock(instance.lockFilePath());
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray native = QFile::encodeName(instance.socketPath());
+            memcpy(address.sun_path, native.constData(), size_t(native.size()));
+            // Bound as root in the folder, listening as the other user: that is whom a peer
+            // sees.
+            if (!lock.tryLock(0) ||
+                ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+                ::setresuid(stranger, stranger, stranger) != 0 || ::listen(fd, 4) != 0) {
+                _exit(2);
+            }
+            (void)!::write(ready[1], "r", 1);
+            char done = 0;
+            (void)!::read(m_done[0], &done, 1);
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+            ssize_t received = 0;
+            for (int peer; (peer = ::accept(fd, nullptr, nullptr)) >= 0; ::close(peer)) {
+                char buffer[64];
+                received += std::max<ssize_t>(0, ::read(peer, buffer, sizeof buffer));
+            }
+            _exit(received > 0 ? 1 : 0);
+        }
+        ::close(ready[1]);
+        ::close(m_done[0]);
+        char byte = 0;
+        m_ready = m_child > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~StrangersCopy() { finish(); }
+    StrangersCopy(const StrangersCopy &) = delete;
+    StrangersCopy &operator=(const StrangersCopy &) = delete;
+
+    bool ready() const { return m_ready; }
+
+    /// 0: it heard nothing; 1: it was sent a request; other values: it failed.
+    int finish()
+    {
+        if (m_child <= 0) {
+            return -1;
+        }
+        (void)!::write(m_done[1], "d", 1);
+        ::close(m_done[1]);
+        int status = 0;
+        ::waitpid(m_child, &status, 0);
+        m_child = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_done[2] = {-1, -1};
+    bool m_ready = false;
+};
+
 } // namespace
 
 class SingleInstanceTest : public QObject
@@ -63,6 +147,12 @@ private slots:
     void secondCopyAsksTheFirstToShow();
     void lockIsReleasedWithTheFirst();
     void makesAPrivateFolder();
+    void runtimeFolderIsNeverShared_data();
+    void runtimeFolderIsNeverShared();
+    void withoutARuntimeFolderTheHomeFolderServes();
+    void aFolderThatIsNotOursIsLeftAlone_data();
+    void aFolderThatIsNotOursIsLeftAlone();
+    void anotherUsersListenerIsNotAsked();
     void staleLockAndSocketAreTakenOver();
     void lockNobodyAnswersForIsTakenOver();
     void liveHolderIsNeverTakenOver();
@@ -119,6 +209,96 @@ void SingleInstanceTest::makesAPrivateFolder()
 
     SingleInstance second(folder);
     QCOMPARE(second.acquire(), SingleInstance::Role::secondary);
+}
+
+void SingleInstanceTest::runtimeFolderIsNeverShared_data()
+{
+    QTest::addColumn<QString>("xdgRuntimeDir");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("session's runtime folder")
+        << QStringLiteral("/run/user/1000/") << QStringLiteral("/home/ada")
+        << QStringLiteral("/run/user/1000");
+    QTest::newRow("none") << QString() << QStringLiteral("/home/ada")
+                          << QStringLiteral("/home/ada/.local/state/brisklet");
+    QTest::newRow("relative") << QStringLiteral("run") << QStringLiteral("/home/ada")
+                              << QStringLiteral("/home/ada/.local/state/brisklet");
+    QTest::newRow("no home either") << QString() << QString() << QString();
+}
+
+void SingleInstanceTest::runtimeFolderIsNeverShared()
+{
+    QFETCH(QString, xdgRuntimeDir);
+    QFETCH(QString, home);
+    QFETCH(QString, folder);
+    QCOMPARE(SingleInstance::runtimeFolderFor(xdgRuntimeDir, home), folder);
+}
+
+void SingleInstanceTest::withoutARuntimeFolderTheHomeFolderServes()
+{
+    QTemporaryDir home;
+    const QString folder = SingleInstance::runtimeFolderFor(QString(), home.path());
+    SingleInstance first(folder);
+    QCOMPARE(first.acquire(), SingleInstance::Role::primary);
+    QCOMPARE(entry(folder).st_mode & 07777, mode_t(0700));
+    QVERIFY(QFileInfo::exists(first.lockFilePath()));
+    SingleInstance second(SingleInstance::runtimeFolderFor(QString(), home.path()));
+    QCOMPARE(second.acquire(), SingleInstance::Role::secondary);
+}
+
+void SingleInstanceTest::aFolderThatIsNotOursIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("another user's folder") << QStringLiteral("strangers");
+    QTest::newRow("a link to a folder of ours") << QStringLiteral("link");
+    QTest::newRow("a file") << QStringLiteral("file");
+}
+
+void SingleInstanceTest::aFolderThatIsNotOursIsLeftAlone()
+{
+    // Planted where the folder goes before the application first ran.
+    QFETCH(QString, planted);
+    QTemporaryDir home;
+    const QString folder = SingleInstance::runtimeFolderFor(QString(), home.path());
+    QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    const QString elsewhere = home.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkdir(elsewhere));
+    const QByteArray native = QFile::encodeName(folder);
+    if (planted == QLatin1String("strangers")) {
+        QCOMPARE(::mkdir(native.constData(), 0777), 0);
+        QCOMPARE(::chmod(native.constData(), 0777), 0);
+        QCOMPARE(::chown(native.constData(), stranger, stranger), 0);
+    } else if (planted == QLatin1String("link")) {
+        QVERIFY(QFile::link(elsewhere, folder));
+    } else {
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const struct stat before = entry(folder);
+
+    SingleInstance first(folder);
+    // It runs, without a lock: better than not running at all.
+    QCOMPARE(first.acquire(), SingleInstance::Role::primary);
+
+    const struct stat after = entry(folder);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QVERIFY(QDir(elsewhere).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    if (planted == QLatin1String("strangers")) {
+        QVERIFY(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+}
+
+void SingleInstanceTest::anotherUsersListenerIsNotAsked()
+{
+    // A lock and a socket in the folder that another user's process holds: a later start is not
+    // sent away by it, and tells it nothing.
+    QTemporaryDir dir;
+    SingleInstance instance(dir.path());
+    StrangersCopy copy(instance);
+    QVERIFY(copy.ready());
+    QCOMPARE(instance.acquire(), SingleInstance::Role::primary);
+    QCOMPARE(copy.finish(), 0);
 }
 
 void SingleInstanceTest::staleLockAndSocketAreTakenOver()

@@ -2,13 +2,15 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <array>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,27 +23,43 @@ const QString socketFileName = QStringLiteral("brisklet.socket");
 /// The line a later copy writes for each request; the request's position is its value.
 const std::array<QByteArray, 3> requestLines = {"show\n", "settings\n", "statistics\n"};
 
-/// Makes `path` a folder only this user can enter. False when it exists but is not ours: another
-/// user could then swap the lock or the socket under us.
+/// Makes `path` a folder only this user can enter, its parents as any program makes them. False
+/// when what stands there is a link, not a folder, or another user's: that user could then swap
+/// the lock or the socket under us.
 bool ensurePrivateFolder(const QString &path)
 {
+    if (path.isEmpty()) {
+        return false;
+    }
     const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+    if (::mkdir(native.constData(), 0700) != 0 && errno == ENOENT) {
         // The parent may be missing (a runtime folder path nobody created yet).
-        if (!QDir().mkpath(path)) {
-            return false;
-        }
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ::mkdir(native.constData(), 0700);
+    }
+    // Checked and closed through one descriptor opened without following a link, so that what
+    // is checked is what is closed.
+    const int folder = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        return false;
     }
     struct stat info
     {};
-    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::geteuid()) {
-        return false;
-    }
-    if ((info.st_mode & 077) != 0) {
-        ::chmod(native.constData(), 0700);
-    }
-    return true;
+    const bool ours = ::fstat(folder, &info) == 0 && info.st_uid == ::geteuid() &&
+                      ((info.st_mode & 077) == 0 || ::fchmod(folder, 0700) == 0);
+    ::close(folder);
+    return ours;
+}
+
+/// Whether the process listening at the other end of `socket` runs as this user.
+bool listenerIsOurs(const QLocalSocket &socket)
+{
+    struct ucred peer
+    {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) ==
+               0 &&
+           peer.uid == ::geteuid();
 }
 
 } // namespace
@@ -69,16 +87,21 @@ QString SingleInstance::socketPath() const
 
 QString SingleInstance::defaultRuntimeFolder()
 {
-    // Qt invents a folder and warns on standard error when XDG_RUNTIME_DIR is missing; the
-    // application writes nothing there of its own, so it picks its fallback itself.
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (!runtime.isEmpty()) {
-            return runtime;
-        }
+    // Not QStandardPaths: without XDG_RUNTIME_DIR, or with one it finds unfit, it falls back to
+    // a guessable name in /tmp.
+    return runtimeFolderFor(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::homePath());
+}
+
+QString SingleInstance::runtimeFolderFor(const QString &xdgRuntimeDir, const QString &homeFolder)
+{
+    // Only an absolute runtime folder counts: a relative one would depend on where we started.
+    if (!xdgRuntimeDir.isEmpty() && QDir::isAbsolutePath(xdgRuntimeDir)) {
+        return QDir::cleanPath(xdgRuntimeDir);
     }
-    return QDir(QDir::tempPath())
-        .filePath(QStringLiteral("brisklet-") + QString::number(::geteuid()));
+    if (!homeFolder.isEmpty() && QDir::isAbsolutePath(homeFolder)) {
+        return QDir(homeFolder).filePath(QStringLiteral(".local/state/brisklet"));
+    }
+    return {};
 }
 
 SingleInstance::Role SingleInstance::acquire(Request request)
@@ -104,9 +127,16 @@ SingleInstance::Role SingleInstance::becomePrimary(Request request)
     m_lock->setStaleLockTime(0);
     bool locked = m_lock->tryLock(0);
     if (!locked && m_lock->error() == QLockFile::LockFailedError) {
-        if (askPrimary(request)) {
+        const Answer answer = askPrimary(request);
+        if (answer == Answer::delivered) {
             m_lock.reset();
             return Role::secondary;
+        }
+        if (answer == Answer::stranger) {
+            // Not a copy of ours: leaving would let another user keep us from running.
+            qCDebug(lcInstance) << "another user listens on" << socketPath();
+            m_lock.reset();
+            return Role::primary;
         }
         // A running copy listens from the moment it holds the lock, and the system accepts a
         // connection to a listening socket even while that copy's main thread is busy. Nobody
@@ -118,9 +148,9 @@ SingleInstance::Role SingleInstance::becomePrimary(Request request)
         locked = m_lock->removeStaleLockFile() && m_lock->tryLock(0);
         if (!locked && m_lock->error() == QLockFile::LockFailedError) {
             // Another copy, started at the same moment, took it over first.
-            askPrimary(request);
+            const bool stranger = askPrimary(request) == Answer::stranger;
             m_lock.reset();
-            return Role::secondary;
+            return stranger ? Role::primary : Role::secondary;
         }
     }
     if (!locked) {
@@ -140,7 +170,7 @@ SingleInstance::Role SingleInstance::becomePrimary(Request request)
     return Role::primary;
 }
 
-bool SingleInstance::askPrimary(Request request) const
+SingleInstance::Answer SingleInstance::askPrimary(Request request) const
 {
     // The first copy takes the lock a moment before it listens: keep trying for a while.
     const QDeadlineTimer deadline(connectTimeoutMs);
@@ -148,15 +178,19 @@ bool SingleInstance::askPrimary(Request request) const
         QLocalSocket socket;
         socket.connectToServer(socketPath());
         if (socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())))) {
+            if (!listenerIsOurs(socket)) {
+                socket.abort();
+                return Answer::stranger;
+            }
             socket.write(requestLines.at(size_t(request)));
             const bool written =
                 socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));
             socket.disconnectFromServer();
-            return written;
+            return written ? Answer::delivered : Answer::nobody;
         }
         QThread::msleep(20);
     }
-    return false;
+    return Answer::nobody;
 }
 
 void SingleInstance::readRequests()

@@ -16,6 +16,10 @@
 /// A lock left behind by a copy that crashed or was killed names a process that no longer runs;
 /// it is taken over, and so is the socket file it left.
 ///
+/// The folder must be a real folder of this user's (not a link), which is then closed to
+/// others; a later copy talks only to a socket that a process of this user listens on. Where
+/// that does not hold, the copy runs without a lock rather than not at all.
+///
 /// The socket is open to this user's processes only, and still defends itself against them: a
 /// connection that sends no request within a short deadline is closed, and only a few are open
 /// at once.
@@ -65,17 +69,31 @@ public:
     QString lockFilePath() const;
     QString socketPath() const;
 
-    /// The user's runtime folder: XDG_RUNTIME_DIR (through QStandardPaths) when the session has
-    /// one, otherwise a folder of this user's own in the temporary folder, named with the uid.
+    /// runtimeFolderFor() of this process's XDG_RUNTIME_DIR and home folder.
     static QString defaultRuntimeFolder();
+    /// The folder for the lock and the socket: the session's runtime folder `xdgRuntimeDir` when
+    /// it is an absolute path, otherwise ".local/state/brisklet" in `homeFolder`. Never a
+    /// shared folder such as /tmp, where another user could make the name first and so keep
+    /// the application from finding its running copy. Empty when neither is known.
+    static QString runtimeFolderFor(const QString &xdgRuntimeDir, const QString &homeFolder);
 
 signals:
     /// A later copy of the application was started and asked this one for `request`.
     void requested(SingleInstance::Request request);
 
 private:
+    /// What became of asking the running copy.
+    enum class Answer
+    {
+        delivered,
+        /// Nobody listens on the socket.
+        nobody,
+        /// A process of another user listens there.
+        stranger,
+    };
+
     Role becomePrimary(Request request);
-    bool askPrimary(Request request) const;
+    Answer askPrimary(Request request) const;
     void readRequests();
 
     QString m_folder;
