@@ -1,4 +1,5 @@
 #include "agents/HookCommands.h"
+#include "agents/RuntimeFolder.h"
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "app/PlatformChoice.h"
@@ -142,10 +143,11 @@ int main(int argc, char *argv[])
     QtSoundOutput soundOutput;
     PluginModule statisticsModule(QStringLiteral("brisklet-statistics.so"),
                                   PluginModule::defaultFolders());
-    AppDelegate delegate({applicationDataFolder(), QDir::homePath(), clock,
-                          QTimeZone::systemTimeZone(), soundOutput,
-                          DoNotDisturb::Sources::desktop(), QDBusConnection::sessionBus(),
-                          &statisticsModule, QProcessEnvironment::systemEnvironment()});
+    AppDelegate delegate(
+        {applicationDataFolder(), QDir::homePath(), clock, QTimeZone::systemTimeZone(), soundOutput,
+         DoNotDisturb::Sources::desktop(), QDBusConnection::sessionBus(), &statisticsModule,
+         QProcessEnvironment::systemEnvironment(),
+         RuntimeFolder::location(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::homePath())});
     QObject::connect(&instance, &SingleInstance::requested, &delegate,
                      [&delegate](SingleInstance::Request later) { answer(delegate, later); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,

@@ -9,10 +9,12 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace loopback {
@@ -34,6 +36,26 @@ inline int connectTo(quint16 port)
     }
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+/// A connected socket to the Unix socket at `path`, or -1.
+inline int connectToSocket(const QByteArray &path)
+{
+    sockaddr_un address{};
+    if (size_t(path.size()) >= sizeof address.sun_path) {
+        return -1;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
     return fd;
 }
 
@@ -92,12 +114,10 @@ inline QByteArray readUntilClosed(int fd, std::chrono::milliseconds timeout, boo
     }
 }
 
-/// One request on a fresh connection; the whole answer, empty when the server closed without
-/// one (or could not be reached).
-inline QByteArray exchange(quint16 port, QByteArrayView request,
-                           std::chrono::milliseconds timeout = std::chrono::seconds(10))
+/// One request on the connected `fd`, which it closes; the whole answer, empty when the server
+/// closed without one (or `fd` is -1: it could not be reached).
+inline QByteArray exchangeOn(int fd, QByteArrayView request, std::chrono::milliseconds timeout)
 {
-    const int fd = connectTo(port);
     if (fd < 0) {
         return {};
     }
@@ -107,6 +127,20 @@ inline QByteArray exchange(quint16 port, QByteArrayView request,
     }
     ::close(fd);
     return answer;
+}
+
+/// One request on a fresh connection to 127.0.0.1:port.
+inline QByteArray exchange(quint16 port, QByteArrayView request,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    return exchangeOn(connectTo(port), request, timeout);
+}
+
+/// The same through the Unix socket at `path`.
+inline QByteArray exchangeThrough(const QByteArray &path, QByteArrayView request,
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    return exchangeOn(connectToSocket(path), request, timeout);
 }
 
 /// Descriptors this process has open right now.

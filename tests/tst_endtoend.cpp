@@ -1,5 +1,6 @@
 #include "FileBytes.h"
 #include "LoopbackClient.h"
+#include "PortHolder.h"
 #include "PrivateDisplay.h"
 #include "agents/HookEndpoint.h"
 #include "agents/HookInstaller.h"
@@ -197,6 +198,8 @@ class EndToEndTest : public QObject
 
 private slots:
     void firstLaunchServesAgentEvents();
+    void portHeldByAnotherProgram_data();
+    void portHeldByAnotherProgram();
     void signalsEndWithASave_data();
     void signalsEndWithASave();
     void secondCopyDefersToTheFirst();
@@ -218,8 +221,11 @@ void EndToEndTest::firstLaunchServesAgentEvents()
     App app(sandbox);
     QVERIFY(app.start());
 
-    // First run: the application makes the state file, with the port and token agents use.
-    QTRY_VERIFY_WITH_TIMEOUT(sandbox.readState().has_value(), launchTimeoutMs);
+    // First run: the application makes the state file, with the port and token agents use. The
+    // port drawn first is written again when another program holds it: the one it answers on.
+    QTRY_VERIFY_WITH_TIMEOUT(sandbox.readState().has_value() &&
+                                 answersHealth(quint16(sandbox.readState()->settings.serverPort)),
+                             launchTimeoutMs);
     const AppState state = *sandbox.readState();
     const qint64 port = state.settings.serverPort;
     const QString token = state.settings.serverToken;
@@ -265,6 +271,72 @@ void EndToEndTest::firstLaunchServesAgentEvents()
     QCOMPARE(app.process().exitCode(), 0);
     // Nothing but the server's own lines reached standard error from the application itself.
     QVERIFY2(!app.standardError().contains("failed to start HTTP server"), app.standardError());
+}
+
+void EndToEndTest::portHeldByAnotherProgram_data()
+{
+    QTest::addColumn<bool>("anotherUser");
+    QTest::newRow("a program of this user") << false;
+    QTest::newRow("a program of another user") << true;
+}
+
+void EndToEndTest::portHeldByAnotherProgram()
+{
+    QFETCH(bool, anotherUser);
+    if (anotherUser && !ports::canActAsAnotherUser()) {
+        QSKIP("acting as another user needs root");
+    }
+    Sandbox sandbox;
+    QVERIFY(sandbox.prepare());
+    const AppState written = stateOnFreePort();
+    QVERIFY(sandbox.writeState(written));
+    const quint16 stored = quint16(written.settings.serverPort);
+    const HookInstaller installer(sandbox.home(), sandbox.appFolder());
+    const QString start = installer.commandLine(QStringLiteral("start"));
+
+    // An earlier run tells the hooks where it listens, and the hooks are installed.
+    {
+        App earlier(sandbox);
+        QVERIFY(earlier.start());
+        QTRY_VERIFY_WITH_TIMEOUT(answersHealth(stored), launchTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(HookEndpoint::path(sandbox.appFolder())),
+                                 launchTimeoutMs);
+        const HookInstaller::Result installed = installer.install();
+        QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join(u'\n')));
+        earlier.signal(SIGTERM);
+        QVERIFY(earlier.process().waitForFinished(launchTimeoutMs));
+    }
+    const QString socket = sandbox.runtime() + QStringLiteral("/brisklet/events.sock");
+    QVERIFY2(readBytes(HookEndpoint::path(sandbox.appFolder()))
+                 .contains("unix-socket = \"" + QFile::encodeName(socket) + '"'),
+             readBytes(HookEndpoint::path(sandbox.appFolder())).constData());
+    QVERIFY(!QFileInfo::exists(socket));
+
+    // Then another program takes the port. While Brisklet is not running, a hook reaches nobody
+    // at all, and it still ends at once.
+    ports::PortHolder holder(stored, anotherUser ? ports::PortHolder::nobody : ::geteuid());
+    QVERIFY2(holder.start(), holder.errors().constData());
+    QCOMPARE(runHook(start), 0);
+
+    // Brisklet moves to a free port of its range and stores it; the hook installed before
+    // reaches it all the same, and the program on the old port hears nothing.
+    App app(sandbox);
+    QVERIFY(app.start());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        sandbox.readState() && sandbox.readState()->settings.serverPort != stored, launchTimeoutMs);
+    const qint64 moved = sandbox.readState()->settings.serverPort;
+    QVERIFY2(moved >= 51800 && moved <= 52200, QByteArray::number(moved).constData());
+    QTRY_VERIFY_WITH_TIMEOUT(answersHealth(quint16(moved)), launchTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        app.standardError().contains("Brisklet: port " + QByteArray::number(stored) +
+                                     " is in use; listening on port " + QByteArray::number(moved)),
+        launchTimeoutMs);
+    QCOMPARE(runHook(start), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(app.standardError().contains(eventLogLine("start", moved)),
+                             launchTimeoutMs);
+    QCOMPARE(app.standardError().count(eventLogLine("start", moved)), 1);
+    QVERIFY2(holder.received().isEmpty(), holder.received().join("|").constData());
+    QVERIFY(!app.standardError().contains("failed to start HTTP server"));
 }
 
 void EndToEndTest::signalsEndWithASave_data()

@@ -193,11 +193,13 @@ void TestHostilePeers::survivesAFloodAndDeliversEveryEvent()
     QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), expected, 10000);
     QCOMPARE(delivered.count(Event::stop), agentFigures.sent.count(Event::stop));
     QCOMPARE(delivered.count(Event::start), agentFigures.sent.count(Event::start) + floodEvents);
+    // Logged with the port the server listens on, the one the system chose.
+    const QByteArray onPort = "' on port " + QByteArray::number(port);
     QList<Event> logged;
     for (const QByteArray &line : captured.lines()) {
-        if (line == "Brisklet: received agent event 'start' on port 0") {
+        if (line == "Brisklet: received agent event 'start" + onPort) {
             logged.append(Event::start);
-        } else if (line == "Brisklet: received agent event 'stop' on port 0") {
+        } else if (line == "Brisklet: received agent event 'stop" + onPort) {
             logged.append(Event::stop);
         }
     }

@@ -1,4 +1,5 @@
 #include "LoopbackClient.h"
+#include "PortHolder.h"
 #include "agents/LocalHTTPServer.h"
 
 #include <QCoreApplication>
@@ -7,11 +8,14 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <future>
 #include <limits>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -108,6 +112,12 @@ private slots:
     void eventWithoutReceiverIsAnsweredAndLogged();
     void startTwiceKeepsOneListener();
     void portTakenIsReported();
+    void heldPortMovesWithinTheRange_data();
+    void heldPortMovesWithinTheRange();
+    void everyPortOfTheRangeHeld();
+    void socketFolderIsTheUsersAlone_data();
+    void socketFolderIsTheUsersAlone();
+    void socketOfAnEarlierRunIsReplaced();
     void portOutOfRangeIsReported_data();
     void portOutOfRangeIsReported();
     void silentConnectionIsClosed();
@@ -144,21 +154,27 @@ void TestLocalHTTPServer::answersOverTheSocket()
     QFETCH(QByteArray, answer);
     QFETCH(bool, isEvent);
 
+    QTemporaryDir dir;
+    const QString socket =
+        dir.filePath(QStringLiteral("brisklet/") + QLatin1String(LocalHTTPServer::socketFileName));
     loopback::CapturedStderr captured;
     LocalHTTPServer server(0, testToken);
+    server.setLocalSocketPath(socket);
     Recorder recorder(server);
     server.start();
     QVERIFY(server.isListening());
     QVERIFY(server.lastError().isEmpty());
     QVERIFY(server.listeningPort() != 0);
 
+    // The same protocol on the TCP port and through the Unix socket.
     QCOMPARE(loopback::exchange(server.listeningPort(), request), answer);
+    QCOMPARE(loopback::exchangeThrough(QFile::encodeName(socket), request), answer);
     QVERIFY(threadNamed("com.brisklet.ht")); // the kernel keeps 15 characters of the name
 
     // The event, if any, was posted before the answer went out.
     QCoreApplication::processEvents();
-    QCOMPARE(recorder.events.size(), isEvent ? 1 : 0);
-    QCOMPARE(serverLines(captured).size(), isEvent ? 1 : 0);
+    QCOMPARE(recorder.events.size(), isEvent ? 2 : 0);
+    QCOMPARE(serverLines(captured).size(), isEvent ? 2 : 0);
 }
 
 void TestLocalHTTPServer::eventsArriveInOrderOnTheMainThread()
@@ -233,6 +249,165 @@ void TestLocalHTTPServer::portTakenIsReported()
     QCOMPARE(serverLines(captured),
              QList<QByteArray>{"Brisklet: failed to start HTTP server on port " +
                                QByteArray::number(port) + ": " + server.lastError().toUtf8()});
+}
+
+void TestLocalHTTPServer::heldPortMovesWithinTheRange_data()
+{
+    QTest::addColumn<bool>("anotherUser");
+    QTest::newRow("another program of this user") << false;
+    QTest::newRow("a program of another user") << true;
+}
+
+void TestLocalHTTPServer::heldPortMovesWithinTheRange()
+{
+    QFETCH(bool, anotherUser);
+    if (anotherUser && !ports::canActAsAnotherUser()) {
+        QSKIP("acting as another user needs root");
+    }
+    // A range of four free ports: the stored one and two others held, so the server can only
+    // end up on the fourth, the one free port.
+    std::vector<std::unique_ptr<QTcpServer>> held;
+    const quint16 first = ports::freeRange(4, &held);
+    QVERIFY(first != 0);
+    const quint16 stored = quint16(first + 1);
+    const quint16 freeOne = quint16(first + 2);
+    held[1].reset();
+    held[2].reset();
+    ports::PortHolder holder(stored, anotherUser ? ports::PortHolder::nobody : ::geteuid());
+    QVERIFY2(holder.start(), holder.errors().constData());
+
+    loopback::CapturedStderr captured;
+    LocalHTTPServer server(stored, testToken);
+    server.setFallbackPorts({first, quint16(first + 3)});
+    Recorder recorder(server);
+    server.start();
+    QVERIFY2(server.isListening(), qPrintable(server.lastError()));
+    QVERIFY(server.hasMoved());
+    QCOMPARE(server.port(), qint64(stored));
+    QCOMPARE(server.listeningPort(), freeOne);
+    QCOMPARE(loopback::exchange(freeOne, loopback::eventRequest("start", testToken.toUtf8())),
+             okAnswer);
+    QTRY_COMPARE(recorder.events, QList<Event>{Event::start});
+    QCOMPARE(serverLines(captured),
+             (QList<QByteArray>{"Brisklet: port " + QByteArray::number(stored) +
+                                    " is in use; listening on port " + QByteArray::number(freeOne),
+                                receivedLine("start", freeOne)}));
+    QVERIFY(holder.received().isEmpty());
+
+    // A restart stays where it moved to, even once the stored port is free again.
+    server.start();
+    QCOMPARE(server.listeningPort(), freeOne);
+    QVERIFY(server.hasMoved());
+}
+
+void TestLocalHTTPServer::everyPortOfTheRangeHeld()
+{
+    std::vector<std::unique_ptr<QTcpServer>> held;
+    const quint16 first = ports::freeRange(3, &held);
+    QVERIFY(first != 0);
+    LocalHTTPServer server(first, testToken);
+    server.setFallbackPorts({first, quint16(first + 2)});
+    server.start();
+    QCOMPARE(server.state(), LocalHTTPServer::State::failed);
+    QVERIFY(!server.hasMoved());
+    QCOMPARE(server.lastError(), QStringLiteral("port %1 is in use, and so is every port from %1 "
+                                                "to %2")
+                                     .arg(first)
+                                     .arg(first + 2));
+}
+
+void TestLocalHTTPServer::socketFolderIsTheUsersAlone_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<bool>("listens");
+    QTest::newRow("missing: made for the user alone") << "missing" << true;
+    QTest::newRow("open to others: closed") << "open" << true;
+    QTest::newRow("a link to a folder of ours") << "link" << false;
+    QTest::newRow("a file in its place") << "file" << false;
+    QTest::newRow("another user's") << "foreign" << false;
+}
+
+void TestLocalHTTPServer::socketFolderIsTheUsersAlone()
+{
+    QFETCH(QString, setUp);
+    QFETCH(bool, listens);
+    if (setUp == QLatin1String("foreign") && !ports::canActAsAnotherUser()) {
+        QSKIP("a folder of another user needs root to make");
+    }
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("run/brisklet"));
+    const QByteArray native = QFile::encodeName(folder);
+    if (setUp != QLatin1String("missing")) {
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("run"))));
+    }
+    if (setUp == QLatin1String("open") || setUp == QLatin1String("foreign")) {
+        QCOMPARE(::mkdir(native.constData(), 0777), 0);
+        QCOMPARE(::chmod(native.constData(), 0777), 0);
+    }
+    if (setUp == QLatin1String("foreign")) {
+        QCOMPARE(::chown(native.constData(), ports::PortHolder::nobody, ports::PortHolder::nobody),
+                 0);
+    }
+    if (setUp == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")), folder));
+    }
+    if (setUp == QLatin1String("file")) {
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    const QString socket = folder + QStringLiteral("/events.sock");
+    loopback::CapturedStderr captured;
+    LocalHTTPServer server(0, testToken);
+    server.setLocalSocketPath(socket);
+    server.start();
+    // The TCP listener is up either way.
+    QVERIFY(server.listeningPort() != 0);
+    QCOMPARE(server.isListening(), listens);
+    if (!listens) {
+        QCOMPARE(server.state(), LocalHTTPServer::State::failed);
+        QVERIFY(server.lastError().contains(QDir::toNativeSeparators(folder)));
+        QCOMPARE(serverLines(captured),
+                 QList<QByteArray>{"Brisklet: failed to start HTTP server on " + native +
+                                   "/events.sock: " + server.lastError().toUtf8()});
+        QVERIFY(!QFileInfo::exists(socket));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere/events.sock"))));
+        return;
+    }
+    struct stat info
+    {};
+    QCOMPARE(::lstat(native.constData(), &info), 0);
+    QVERIFY(S_ISDIR(info.st_mode));
+    QCOMPARE(info.st_mode & 0777, mode_t(0700));
+    QCOMPARE(loopback::exchangeThrough(QFile::encodeName(socket), loopback::healthRequest),
+             okAnswer);
+    // Stopped, it leaves no socket to connect to.
+    server.stop();
+    QVERIFY(!QFileInfo::exists(socket));
+}
+
+void TestLocalHTTPServer::socketOfAnEarlierRunIsReplaced()
+{
+    QTemporaryDir dir;
+    const QString socket = dir.filePath(QStringLiteral("brisklet/events.sock"));
+    // What a run that ended without closing its socket (a crash) leaves: the file, and nobody
+    // listening on it.
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("brisklet"))));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(socket);
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ::close(fd);
+    QVERIFY(QFileInfo::exists(socket));
+
+    LocalHTTPServer server(0, testToken);
+    server.setLocalSocketPath(socket);
+    server.start();
+    QVERIFY2(server.isListening(), qPrintable(server.lastError()));
+    QCOMPARE(loopback::exchangeThrough(native, loopback::healthRequest), okAnswer);
 }
 
 void TestLocalHTTPServer::portOutOfRangeIsReported_data()

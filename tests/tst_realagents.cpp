@@ -117,6 +117,8 @@ struct Sandbox
     QString appFolder() const { return dataHome() + QStringLiteral("/Brisklet"); }
     QString work() const { return root.filePath(QStringLiteral("work")); }
     QString runtime() const { return root.filePath(QStringLiteral("runtime")); }
+    /// Where the application listens for the hooks.
+    QString socket() const { return runtime() + QStringLiteral("/brisklet/events.sock"); }
 
     bool prepare() const
     {
@@ -423,22 +425,21 @@ enum class Peer
 class FrozenPeer
 {
 public:
-    explicit FrozenPeer(qint64 port)
+    /// Listens at the Unix socket `path`, where the hooks are told to go.
+    explicit FrozenPeer(const QString &path)
     {
         m_process.setProgram(QStringLiteral("python3"));
-        m_process.setArguments(
-            {QStringLiteral("-c"),
-             QStringLiteral("import socket, sys\n"
-                            "s = socket.socket()\n"
-                            "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
-                            "s.bind(('127.0.0.1', %1))\n"
-                            "s.listen(64)\n"
-                            "print('ready', flush=True)\n"
-                            "held = []\n"
-                            "while True:\n"
-                            "    held.append(s.accept()[0])\n"
-                            "    print('accepted', flush=True)\n")
-                 .arg(port)});
+        m_process.setArguments({QStringLiteral("-c"),
+                                QStringLiteral("import socket, sys\n"
+                                               "s = socket.socket(socket.AF_UNIX)\n"
+                                               "s.bind(sys.argv[1])\n"
+                                               "s.listen(64)\n"
+                                               "print('ready', flush=True)\n"
+                                               "held = []\n"
+                                               "while True:\n"
+                                               "    held.append(s.accept()[0])\n"
+                                               "    print('accepted', flush=True)\n"),
+                                path});
     }
     ~FrozenPeer()
     {
@@ -963,12 +964,12 @@ void RealAgentsTest::turnThroughTheHooks()
         break;
     case Peer::frozen:
         app.quit();
-        frozen = std::make_unique<FrozenPeer>(app.port());
+        frozen = std::make_unique<FrozenPeer>(world.sandbox.socket());
         QVERIFY(frozen->start());
         break;
     case Peer::wrongToken:
-        QVERIFY(HookEndpoint::write(world.sandbox.appFolder(), QStringLiteral("wrong-token"),
-                                    quint16(app.port()))
+        QVERIFY(HookEndpoint::writeSocket(world.sandbox.appFolder(), QStringLiteral("wrong-token"),
+                                          world.sandbox.socket())
                     .isEmpty());
         break;
     }

@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -227,34 +229,32 @@ void TestRealClients::hookCommand()
     QDir().mkpath(home + QStringLiteral("/.codex"));
     QDir().mkpath(project);
 
-    // What is listening at the port the hooks are installed with.
+    // What is listening at the socket the hooks are told of.
+    const QString socket = dir.path() + QStringLiteral("/run/brisklet/events.sock");
+    QVERIFY(QDir().mkpath(QFileInfo(socket).path()));
     std::unique_ptr<LocalHTTPServer> live;
-    QTcpServer silent;
-    QList<QTcpSocket *> held;
+    QLocalServer silent;
+    QList<QLocalSocket *> held;
     qint64 port = 0;
     if (server == QLatin1String("live")) {
         live = std::make_unique<LocalHTTPServer>(0, token);
+        live->setLocalSocketPath(socket);
         live->start();
         QVERIFY2(live->isListening(), qPrintable(live->lastError()));
         port = live->listeningPort();
-    } else {
-        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-        port = silent.serverPort();
-        if (server == QLatin1String("none")) {
-            silent.close();
-        } else {
-            connect(&silent, &QTcpServer::newConnection, &silent, [&] {
-                while (QTcpSocket *socket = silent.nextPendingConnection()) {
-                    held.append(socket); // read nothing, answer nothing
-                }
-            });
-        }
+    } else if (server == QLatin1String("silent")) {
+        QVERIFY(silent.listen(socket));
+        connect(&silent, &QLocalServer::newConnection, &silent, [&] {
+            while (QLocalSocket *connection = silent.nextPendingConnection()) {
+                held.append(connection); // read nothing, answer nothing
+            }
+        });
     }
 
     const QString appFolder = dir.path() + QLatin1Char('/') + appFolderName;
     HookInstaller installer(home, appFolder);
     const HookInstaller::Result installed = installer.install();
-    QCOMPARE(HookEndpoint::write(appFolder, token, quint16(port)), QString());
+    QCOMPARE(HookEndpoint::writeSocket(appFolder, token, socket), QString());
     QVERIFY2(installed.errors.isEmpty(), qPrintable(installed.errors.join('\n')));
     const Client c = clients().at(client);
     const QString file =
@@ -279,7 +279,8 @@ void TestRealClients::hookCommand()
     for (const auto &[key, event] : rows) {
         const QString command = readCommand(file, key);
         QVERIFY2(command.contains(QStringLiteral("brisklet-hook.sh")), qPrintable(command));
-        QVERIFY(!command.contains(token) && !command.contains(QString::number(port)));
+        QVERIFY(!command.contains(token) &&
+                (port == 0 || !command.contains(QString::number(port))));
         const HookRun result = run(c, command, eventJson(key, project, inputSize), home, project);
         QVERIFY2(result.finished, "the hook did not finish");
         QCOMPARE(result.exitCode, 0);
@@ -331,11 +332,9 @@ void TestRealClients::writerOfALargePrompt()
     QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
 
     // Nobody listens: curl gives up at once and the script reaches its end quickly.
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    QCOMPARE(HookEndpoint::write(dir.path(), QStringLiteral("tok"), port), QString());
+    QCOMPARE(HookEndpoint::writeSocket(dir.path(), QStringLiteral("tok"),
+                                       dir.path() + QStringLiteral("/nobody.sock")),
+             QString());
 
     const QString command = HookInstaller::commandLine(QStringLiteral("start"), path);
     for (const Client &client : clients()) {
@@ -354,7 +353,9 @@ void TestRealClients::proxiesAndCurlrcAreLeftOut()
 {
     QTemporaryDir dir;
     const QString token = QStringLiteral("tok-proxy");
+    const QString socket = dir.path() + QStringLiteral("/run/brisklet/events.sock");
     LocalHTTPServer live(0, token);
+    live.setLocalSocketPath(socket);
     live.start();
     QVERIFY2(live.isListening(), qPrintable(live.lastError()));
     QSignalSpy events(&live, &LocalHTTPServer::eventReceived);
@@ -382,7 +383,7 @@ void TestRealClients::proxiesAndCurlrcAreLeftOut()
     const QString appFolder = dir.path() + QStringLiteral("/Brisklet");
     const HookInstaller installer(dir.path(), appFolder);
     QVERIFY(installer.install().errors.isEmpty());
-    QCOMPARE(HookEndpoint::write(appFolder, token, live.listeningPort()), QString());
+    QCOMPARE(HookEndpoint::writeSocket(appFolder, token, socket), QString());
     const QString command = installer.commandLine(QStringLiteral("start"));
     for (const Client &client : clients()) {
         const HookRun result = run(client, command, {}, dir.path(), dir.path(), extra);

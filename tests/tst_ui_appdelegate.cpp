@@ -1,6 +1,9 @@
 #include "FakeClock.h"
+#include "FileBytes.h"
 #include "LoopbackClient.h"
+#include "PortHolder.h"
 #include "SilentOutput.h"
+#include "agents/HookEndpoint.h"
 #include "app/AppDelegate.h"
 #include "app/OverlayController.h"
 #include "app/OverlayPanel.h"
@@ -82,6 +85,8 @@ private slots:
     void desktopQuietHoldsTheNudgeCue();
     void launchAtLoginBelowTheSounds();
     void popoverTellsWhatWentWrong();
+    void heldPortMovesAndIsToldOnce_data();
+    void heldPortMovesAndIsToldOnce();
     void nudgeBringsTheCardUpWithoutNotifications();
 };
 
@@ -269,10 +274,13 @@ void AppDelegateTest::popoverTellsWhatWentWrong()
 {
     Fixture fixture;
     QVERIFY(fixture.writeYesterday());
-    // Another program holds the stored port.
+    // Another program holds the stored port, and the only one the server could move to.
     QTcpServer squatter;
-    QVERIFY(squatter.listen(QHostAddress::LocalHost, quint16(fixture.written.settings.serverPort)));
-    AppDelegate delegate(fixture.environment());
+    const quint16 port = quint16(fixture.written.settings.serverPort);
+    QVERIFY(squatter.listen(QHostAddress::LocalHost, port));
+    AppDelegate::Environment environment = fixture.environment();
+    environment.serverPorts = {port, port};
+    AppDelegate delegate(environment);
     delegate.applicationDidFinishLaunching();
     QVERIFY(!delegate.server()->isListening());
 
@@ -324,6 +332,87 @@ void AppDelegateTest::popoverTellsWhatWentWrong()
     delegate.statusItemController()->showPopover();
     QVERIFY(rows->rows().isEmpty());
     QVERIFY(!menuHooks->isVisible());
+    delegate.statusItemController()->closePopover();
+}
+
+void AppDelegateTest::heldPortMovesAndIsToldOnce_data()
+{
+    QTest::addColumn<bool>("earlierRun");
+    QTest::newRow("the port of an earlier run") << true;
+    QTest::newRow("a first launch") << false;
+}
+
+void AppDelegateTest::heldPortMovesAndIsToldOnce()
+{
+    QFETCH(bool, earlierRun);
+    Fixture fixture;
+    // Three ports, two of them held: the one free is where the server must end up.
+    std::vector<std::unique_ptr<QTcpServer>> held;
+    const quint16 first = ports::freeRange(3, &held);
+    QVERIFY(first != 0);
+    const quint16 freeOne = quint16(first + 1);
+    held[1].reset();
+    if (earlierRun) {
+        QVERIFY(fixture.writeYesterday());
+        fixture.written.settings.serverPort = first;
+        QVERIFY(writeBytes(fixture.stateFile(), fixture.written.encode()));
+    }
+    AppDelegate::Environment environment = fixture.environment();
+    environment.serverPorts = {first, quint16(first + 2)};
+    environment.socketFolder = fixture.dir.filePath(QStringLiteral("run/brisklet"));
+    AppDelegate delegate(environment);
+    delegate.applicationDidFinishLaunching();
+
+    QVERIFY2(delegate.server()->isListening(), qPrintable(delegate.server()->lastError()));
+    QCOMPARE(delegate.server()->listeningPort(), freeOne);
+    QCOMPARE(loopback::exchange(freeOne, loopback::healthRequest),
+             loopback::answerBytes("200 OK", "ok"));
+    // Stored, so the next launch starts there.
+    QCOMPARE(delegate.store()->state().settings.serverPort, qint64(freeOne));
+    const std::optional<AppState> saved = AppState::decode(readBytes(fixture.stateFile()));
+    QVERIFY(saved.has_value());
+    QCOMPARE(saved->settings.serverPort, qint64(freeOne));
+    // The hooks are told the socket, never a port.
+    const QByteArray endpoint = readBytes(HookEndpoint::path(fixture.folder()));
+    QVERIFY2(endpoint.contains("unix-socket = \"" + QFile::encodeName(environment.socketFolder) +
+                               "/events.sock\""),
+             endpoint.constData());
+    QVERIFY(!endpoint.contains(QByteArray::number(freeOne)));
+
+    // Said once in the popover and the tray menu, when there was a port of the user's to move
+    // from; a first launch has none.
+    delegate.statusItemController()->showPopover();
+    auto *rows = delegate.statusItemController()->content()->findChild<MessageRowsView *>();
+    QVERIFY(rows);
+    QStringList menuTexts;
+    for (QAction *action : delegate.statusItemController()->menu().actions()) {
+        if (action->isVisible()) {
+            menuTexts << action->text();
+        }
+    }
+    if (!earlierRun) {
+        QVERIFY(rows->rows().isEmpty());
+        QVERIFY(!menuTexts.join('|').contains(QStringLiteral("listening on port")));
+        return;
+    }
+    QCOMPARE(rows->rows().size(), 1);
+    QCOMPARE(rows->rows().first().kind, MessageRows::Kind::serverPortMoved);
+    QCOMPARE(rows->rows().first().text, QStringLiteral("Port %1 was in use; Brisklet now listens "
+                                                       "on %2")
+                                            .arg(first)
+                                            .arg(freeOne));
+    QVERIFY2(menuTexts.contains(QStringLiteral("Now listening on port %1").arg(freeOne)),
+             qPrintable(menuTexts.join('|')));
+    // Read and dismissed, it is gone for good.
+    QPushButton *dismiss = nullptr;
+    for (QPushButton *button : rows->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Dismiss")) {
+            dismiss = button;
+        }
+    }
+    QVERIFY(dismiss);
+    dismiss->click();
+    QTRY_VERIFY(rows->rows().isEmpty());
     delegate.statusItemController()->closePopover();
 }
 

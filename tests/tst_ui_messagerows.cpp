@@ -116,15 +116,27 @@ void TestUiMessageRows::rowsFor_data()
     const QString serverError = QStringLiteral("The bound address is already in use");
 
     QTest::newRow("all well") << MessageRows::Conditions{} << QList<Row>{};
-    QTest::newRow("kept aside") << MessageRows::Conditions{keptPath, {}, {}} << QList<Row>{kept};
+    const Row moved{Kind::serverPortMoved,
+                    "Port 51912 was in use; Brisklet now listens on 52007",
+                    "Now listening on port 52007",
+                    Action::none,
+                    QString(),
+                    QString(),
+                    true};
+    const MessageRows::PortMove move{51912, 52007};
+
+    QTest::newRow("kept aside") << MessageRows::Conditions{keptPath, {}, {}, std::nullopt}
+                                << QList<Row>{kept};
     QTest::newRow("kept aside, empty path")
-        << MessageRows::Conditions{QString(), {}, {}} << QList<Row>{};
-    QTest::newRow("not saved") << MessageRows::Conditions{{}, saveError, {}} << QList<Row>{saving};
+        << MessageRows::Conditions{QString(), {}, {}, std::nullopt} << QList<Row>{};
+    QTest::newRow("not saved") << MessageRows::Conditions{{}, saveError, {}, std::nullopt}
+                               << QList<Row>{saving};
     QTest::newRow("not listening")
-        << MessageRows::Conditions{{}, {}, serverError} << QList<Row>{server};
+        << MessageRows::Conditions{{}, {}, serverError, std::nullopt} << QList<Row>{server};
+    QTest::newRow("port moved") << MessageRows::Conditions{{}, {}, {}, move} << QList<Row>{moved};
     QTest::newRow("everything at once, most pressing first")
-        << MessageRows::Conditions{keptPath, saveError, serverError}
-        << QList<Row>{saving, server, kept};
+        << MessageRows::Conditions{keptPath, saveError, serverError, move}
+        << QList<Row>{saving, server, kept, moved};
 }
 
 void TestUiMessageRows::rowsFor()

@@ -440,6 +440,21 @@ Es wohnt im Infobereich; ein zweiter Start öffnet das laufende Brisklet.</trans
     </message>
 </context>
 <context>
+    <name>HookEndpoint</name>
+    <message>
+        <source>the token holds a character that a hook cannot send</source>
+        <translation>das Token enthält ein Zeichen, das ein Hook nicht senden kann</translation>
+    </message>
+    <message>
+        <source>the socket&apos;s path %1 cannot be given to a hook</source>
+        <translation>der Pfad %1 des Sockets lässt sich einem Hook nicht mitgeben</translation>
+    </message>
+    <message>
+        <source>there is no private data folder to keep %1 in</source>
+        <translation>es gibt keinen privaten Datenordner für %1</translation>
+    </message>
+</context>
+<context>
     <name>HooksSettingsView</name>
     <message>
         <source>Agents</source>
@@ -518,6 +533,29 @@ Es wohnt im Infobereich; ein zweiter Start öffnet das laufende Brisklet.</trans
     <message>
         <source>Launch at login</source>
         <translation>Bei der Anmeldung starten</translation>
+    </message>
+</context>
+<context>
+    <name>LocalHTTPServer</name>
+    <message>
+        <source>every port from %1 to %2 is in use</source>
+        <translation>jeder Port von %1 bis %2 ist belegt</translation>
+    </message>
+    <message>
+        <source>the port is outside 0 to 65535</source>
+        <translation>der Port liegt außerhalb von 0 bis 65535</translation>
+    </message>
+    <message>
+        <source>port %1 is in use, and so is every port from %2 to %3</source>
+        <translation>Port %1 ist belegt, ebenso jeder Port von %2 bis %3</translation>
+    </message>
+    <message>
+        <source>not started</source>
+        <translation>nicht gestartet</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>angehalten</translation>
     </message>
 </context>
 <context>
@@ -658,6 +696,14 @@ Es wohnt im Infobereich; ein zweiter Start öffnet das laufende Brisklet.</trans
         <source>Show in Folder</source>
         <translation>Im Ordner zeigen</translation>
     </message>
+    <message>
+        <source>Port %1 was in use; Brisklet now listens on %2</source>
+        <translation>Port %1 war belegt; Brisklet lauscht jetzt auf %2</translation>
+    </message>
+    <message>
+        <source>Now listening on port %1</source>
+        <translation>Lauscht jetzt auf Port %1</translation>
+    </message>
 </context>
 <context>
     <name>MessageRowsView</name>
@@ -796,6 +842,29 @@ Es wohnt im Infobereich; ein zweiter Start öffnet das laufende Brisklet.</trans
     <message>
         <source>done</source>
         <translation>erledigt</translation>
+    </message>
+</context>
+<context>
+    <name>RuntimeFolder</name>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made: %2</source>
+        <translation>%1 lässt sich nicht anlegen: %2</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user</source>
+        <translation>%1 gehört einem anderen Benutzer</translation>
+    </message>
+    <message>
+        <source>%1 cannot be closed to others: %2</source>
+        <translation>%1 lässt sich nicht für andere sperren: %2</translation>
+    </message>
+    <message>
+        <source>there is no private folder for the hooks&apos; socket</source>
+        <translation>es gibt keinen privaten Ordner für den Socket der Hooks</translation>
     </message>
 </context>
 <context>

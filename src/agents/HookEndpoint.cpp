@@ -3,6 +3,7 @@
 #include "model/AtomicWriter.h"
 #include "model/DataFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +36,20 @@ QString HookEndpoint::path(const QString &dataFolder)
     return dataFolder + QLatin1Char('/') + QLatin1String(fileName);
 }
 
+QByteArray HookEndpoint::socketText(const QString &token, const QString &socketPath)
+{
+    if (holdsControlCharacter(token) || holdsControlCharacter(socketPath) || socketPath.isEmpty()) {
+        return {};
+    }
+    // The script asks for http://127.0.0.1/event/<event>; curl sends it through the socket
+    // instead and never opens a TCP connection.
+    return "# How Brisklet's hooks reach it, rewritten by Brisklet whenever its token or socket\n"
+           "# changes. It holds the token: keep it private.\n"
+           "header = " +
+           quoted(QStringLiteral("X-Brisklet-Token: ") + token) +
+           "\nunix-socket = " + quoted(socketPath) + '\n';
+}
+
 QByteArray HookEndpoint::text(const QString &token, quint16 port)
 {
     if (holdsControlCharacter(token)) {
@@ -52,14 +67,37 @@ QByteArray HookEndpoint::text(const QString &token, quint16 port)
            portText + "\"\n";
 }
 
+QString HookEndpoint::writeSocket(const QString &dataFolder, const QString &token,
+                                  const QString &socketPath)
+{
+    const QByteArray bytes = socketText(token, socketPath);
+    if (bytes.isEmpty() && holdsControlCharacter(token)) {
+        return QCoreApplication::translate("HookEndpoint",
+                                           "the token holds a character that a hook cannot send");
+    }
+    if (bytes.isEmpty()) {
+        return QCoreApplication::translate("HookEndpoint",
+                                           "the socket's path %1 cannot be given to a hook")
+            .arg(QDir::toNativeSeparators(socketPath));
+    }
+    return writeText(dataFolder, bytes);
+}
+
 QString HookEndpoint::write(const QString &dataFolder, const QString &token, quint16 port)
 {
     const QByteArray bytes = text(token, port);
     if (bytes.isEmpty()) {
-        return QStringLiteral("the token holds a character that a hook cannot send");
+        return QCoreApplication::translate("HookEndpoint",
+                                           "the token holds a character that a hook cannot send");
     }
+    return writeText(dataFolder, bytes);
+}
+
+QString HookEndpoint::writeText(const QString &dataFolder, const QByteArray &bytes)
+{
     if (dataFolder.isEmpty() || DataFolder::prepare(dataFolder) != DataFolder::Status::ready) {
-        return QStringLiteral("there is no private data folder to keep %1 in")
+        return QCoreApplication::translate("HookEndpoint",
+                                           "there is no private data folder to keep %1 in")
             .arg(QLatin1String(fileName));
     }
     const QString file = path(dataFolder);

@@ -32,6 +32,8 @@
 #include "views/components/ReducedMotion.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
@@ -67,8 +69,12 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 2. The store loads or creates the state file, rolls the day over and saves, before any
     //    other object exists: nothing after it ever sees yesterday's progress.
+    const bool stateFileFound =
+        !m_environment.dataFolder.isEmpty() &&
+        QFileInfo::exists(QDir(m_environment.dataFolder).filePath(QStringLiteral("state.json")));
     m_store =
         std::make_unique<Store>(m_environment.dataFolder, m_environment.clock, m_dayFormatter);
+    m_portFromEarlierRun = stateFileFound && !m_store->unreadableFileBackup();
     //    The event server, listening from here on: the hooks are answered while the rest is
     //    built (the tray icon alone takes longer than the store). What they send waits in the
     //    event loop, which runs once everything below exists.
@@ -215,6 +221,7 @@ void AppDelegate::createStatusItem()
             openSettings();
             m_settingsWindowController->selectTab(SettingsWindowController::Tab::hooks);
         });
+    tellOfAMovedPort();
     m_statusItemController->showMessages(*m_messageRows);
     connect(m_statusItemController.get(), &StatusItemController::contentCreated, this,
             [this](MenuContentView *content) { tellWhatWentWrong(*content); });
@@ -307,6 +314,15 @@ void AppDelegate::createAndStartServer()
     // next launch.
     const Settings &settings = m_store->state().settings;
     m_server = std::make_unique<LocalHTTPServer>(settings.serverPort, settings.serverToken);
+    //    A port another program holds would take every event (or lose it): the server moves to
+    //    a free one. A first launch draws its port among those free right now.
+    m_server->setFallbackPorts(m_environment.serverPorts,
+                               m_portFromEarlierRun ? LocalHTTPServer::FirstPort::configured
+                                                    : LocalHTTPServer::FirstPort::drawn);
+    if (!m_environment.socketFolder.isEmpty()) {
+        m_server->setLocalSocketPath(QDir(m_environment.socketFolder)
+                                         .filePath(QLatin1String(LocalHTTPServer::socketFileName)));
+    }
     connect(m_server.get(), &LocalHTTPServer::eventReceived, this,
             [this](LocalHTTPServer::Event event) {
                 // Not inside the server's delivery: the engine's work (and whatever reacts to
@@ -316,6 +332,7 @@ void AppDelegate::createAndStartServer()
                     this, [this, event] { handleAgentEvent(event); }, Qt::QueuedConnection);
             });
     m_server->start();
+    followAMovedPort();
     tellHooksTheEndpoint();
     // Whether it listens is known now; the menu tells at once if it does not.
     if (m_messageRows) {
@@ -323,17 +340,42 @@ void AppDelegate::createAndStartServer()
     }
 }
 
-void AppDelegate::tellHooksTheEndpoint()
+void AppDelegate::followAMovedPort()
 {
-    // The companion script reads the token and the address from this file: rewritten whenever
-    // they change, while the agents' commands stay as they are (and Codex's trust in them).
-    const quint16 port =
-        m_server->isListening() ? m_server->listeningPort() : quint16(m_server->port());
-    m_endpointError.clear();
-    if (m_environment.dataFolder.isEmpty()) {
+    // Moved away from the stored port, or drawn for a first launch.
+    const quint16 to = m_server->listeningPort();
+    const bool chosenHere = m_server->hasMoved() || !m_portFromEarlierRun;
+    if (to == 0 || !chosenHere || to == m_server->port()) {
         return;
     }
-    const QString error = HookEndpoint::write(m_environment.dataFolder, m_server->token(), port);
+    // Stored, so the next launch starts where this one listens and the Hooks tab shows it.
+    m_store->update([to](AppState &state) { state.settings.serverPort = to; });
+    m_store->save();
+    tellOfAMovedPort();
+}
+
+void AppDelegate::tellOfAMovedPort()
+{
+    // Whichever of the server and the message rows comes second tells. A port drawn for a first
+    // launch was never the user's: only a move away from a port an earlier run listened on is
+    // news.
+    if (m_server && m_server->hasMoved() && m_messageRows) {
+        m_messageRows->setPortMove(quint16(m_server->port()), m_server->listeningPort());
+    }
+}
+
+void AppDelegate::tellHooksTheEndpoint()
+{
+    // The companion script reads the token and the socket from this file: rewritten whenever
+    // they change, while the agents' commands stay as they are (and Codex's trust in them). It
+    // names the socket only, never the TCP port: a hook run while Brisklet is not running
+    // reaches nobody, rather than another user who holds the port meanwhile.
+    m_endpointError.clear();
+    if (m_environment.dataFolder.isEmpty() || m_server->localSocketPath().isEmpty()) {
+        return;
+    }
+    const QString error = HookEndpoint::writeSocket(m_environment.dataFolder, m_server->token(),
+                                                    m_server->localSocketPath());
     if (!error.isEmpty()) {
         m_endpointError = tr("The hooks cannot be told where Brisklet listens: %1").arg(error);
     }

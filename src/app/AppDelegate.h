@@ -71,6 +71,11 @@ public:
         /// The environment the agents' own variables are read from (CODEX_HOME and the like):
         /// the program's own; tests leave it empty.
         QProcessEnvironment agentEnvironment = QProcessEnvironment();
+        /// The folder of the Unix socket the hooks reach the server through (RuntimeFolder);
+        /// empty: the server listens on TCP only and the hooks are not told where it is (tests).
+        QString socketFolder = QString();
+        /// Where the server moves when another program holds the stored port.
+        LocalHTTPServer::PortRange serverPorts = LocalHTTPServer::applicationPorts;
     };
 
     explicit AppDelegate(Environment environment, QObject *parent = nullptr);
@@ -136,6 +141,8 @@ private:
     /// Why the event server is not listening right now; empty while it listens.
     QString serverProblem() const;
     void createAndStartServer();
+    void followAMovedPort();
+    void tellOfAMovedPort();
     void tellHooksTheEndpoint();
     void handleAgentEvent(LocalHTTPServer::Event event);
     void createStatusItem();
@@ -154,6 +161,9 @@ private:
     bool m_terminated = false;
     // Why the companion script's endpoint file could not be written; empty when it was.
     QString m_endpointError;
+    // Whether the stored port is one an earlier run listened on (so a move away from it is
+    // worth telling), rather than one drawn for this first launch.
+    bool m_portFromEarlierRun = false;
 
     // Declared in launch order, so that they are destroyed in the reverse one: the server (and
     // its thread) goes first, the store last.

@@ -27,5 +27,13 @@ QList<MessageRows::Row> MessageRows::rowsFor(const Conditions &conditions)
                      tr("Unreadable progress file kept aside"), Action::showFolder,
                      tr("Show in Folder"), path, true});
     }
+    if (conditions.portMove) {
+        const PortMove move = *conditions.portMove;
+        rows.append(
+            {Kind::serverPortMoved,
+             tr("Port %1 was in use; Brisklet now listens on %2").arg(move.from).arg(move.to),
+             tr("Now listening on port %1").arg(move.to), Action::none, QString(), QString(),
+             true});
+    }
     return rows;
 }

@@ -12,6 +12,16 @@ class MessageRows
     Q_DECLARE_TR_FUNCTIONS(MessageRows)
 
 public:
+    /// The port the server was to listen on was held by another program at launch, so it
+    /// listens on another one.
+    struct PortMove
+    {
+        quint16 from = 0;
+        quint16 to = 0;
+
+        bool operator==(const PortMove &other) const = default;
+    };
+
     /// What is wrong right now.
     struct Conditions
     {
@@ -23,6 +33,9 @@ public:
         /// Why the event server could not start listening; empty while it listens (or before
         /// it was started, or after it was stopped: nothing for the user then).
         QString serverError;
+        /// Where the server moved at launch; none when it did not, or once the user dismissed
+        /// the message.
+        std::optional<PortMove> portMove;
     };
 
     enum class Kind
@@ -30,6 +43,7 @@ public:
         stateFileKeptAside,
         stateFileNotSaved,
         serverNotListening,
+        serverPortMoved,
     };
 
     /// What a row's button does.

@@ -37,15 +37,11 @@ MessageRowsSource::MessageRowsSource(Store &store, ServerFailure serverFailure,
 
 QString MessageRowsSource::serverFailure(const LocalHTTPServer *server)
 {
-    if (!server || server->isListening()) {
+    // Before a start and after a stop nothing went wrong, whatever words the server uses.
+    if (!server || server->state() != LocalHTTPServer::State::failed) {
         return QString();
     }
-    const QString reason = server->lastError();
-    // The server's words for the times before a start and after a stop: nothing went wrong.
-    if (reason == QLatin1String("not started") || reason == QLatin1String("stopped")) {
-        return QString();
-    }
-    return reason;
+    return server->lastError();
 }
 
 MessageRows::Conditions MessageRowsSource::conditions() const
@@ -56,6 +52,7 @@ MessageRows::Conditions MessageRowsSource::conditions() const
     }
     conditions.saveError = m_store.lastSaveSucceeded() ? QString() : m_store.lastSaveError();
     conditions.serverError = m_serverFailure ? m_serverFailure() : QString();
+    conditions.portMove = m_portMove;
     return conditions;
 }
 
@@ -89,4 +86,20 @@ void MessageRowsSource::dismissKeptFile()
 {
     m_keptFileDismissed = true;
     refresh();
+}
+
+void MessageRowsSource::setPortMove(quint16 from, quint16 to)
+{
+    m_portMove = MessageRows::PortMove{from, to};
+    refresh();
+}
+
+void MessageRowsSource::dismiss(MessageRows::Kind kind)
+{
+    if (kind == MessageRows::Kind::stateFileKeptAside) {
+        dismissKeptFile();
+    } else if (kind == MessageRows::Kind::serverPortMoved) {
+        m_portMove.reset();
+        refresh();
+    }
 }

@@ -44,6 +44,11 @@ public:
     void trigger(const MessageRows::Row &row);
     /// The user has read the kept file's row: it does not come back in this run.
     void dismissKeptFile();
+    /// The server listens on `to` because `from` was held at launch: told once, until the user
+    /// dismisses it.
+    void setPortMove(quint16 from, quint16 to);
+    /// The user has read a dismissible row: it does not come back in this run.
+    void dismiss(MessageRows::Kind kind);
 
 signals:
     void rowsChanged();
@@ -54,6 +59,7 @@ private:
     std::function<void()> m_openHooksSettings;
     FolderOpener m_openFolder;
     bool m_keptFileDismissed = false;
+    std::optional<MessageRows::PortMove> m_portMove;
     bool m_refreshQueued = false;
     QList<MessageRows::Row> m_rows;
 };

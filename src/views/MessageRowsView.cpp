@@ -104,7 +104,8 @@ QWidget *MessageRowsView::buildRow(const MessageRows::Row &row)
         }
         if (row.dismissible) {
             auto *dismiss = linkButton(tr("Dismiss"), glass);
-            connect(dismiss, &QPushButton::clicked, this, [this] { m_source.dismissKeptFile(); });
+            connect(dismiss, &QPushButton::clicked, this,
+                    [this, kind = row.kind] { m_source.dismiss(kind); });
             buttons->addWidget(dismiss);
         }
         buttons->addStretch(1);
