@@ -12,13 +12,17 @@
 namespace {
 
 void capturePopover(GalleryContext &ctx, Store &store, TriggerEngine &engine,
-                    FeedbackCenter &feedback, const QString &serverFailure, const QString &name)
+                    FeedbackCenter &feedback, const QString &serverFailure, const QString &name,
+                    std::optional<MessageRows::PortMove> move = std::nullopt)
 {
     ReducedMotion reducedMotion{ReducedMotion::Readers{}};
     auto *content = new MenuContentView(
         store, engine, feedback, reducedMotion, [] {}, [] {});
     MessageRowsSource messages(
         store, [serverFailure] { return serverFailure; }, [] {}, [](const QString &) {});
+    if (move) {
+        messages.setPortMove(move->from, move->to);
+    }
     content->addMessageRow(new MessageRowsView(messages));
     content->setFixedWidth(MenuContentView::contentWidth);
     // As in the popover: the height follows the wrapped texts at that width.
@@ -44,6 +48,15 @@ const GalleryScene scene("messages", [](GalleryContext &ctx) {
         FeedbackCenter feedback(store, engine, *f.soundPlayer);
         capturePopover(ctx, store, engine, feedback,
                        QStringLiteral("The bound address is already in use"), "messages-kept");
+    }
+
+    // The stored port was held by another program at launch: the server moved.
+    {
+        Store store(f.folder.filePath(QStringLiteral("moved")), f.clock, f.dayFormatter);
+        TriggerEngine engine(store);
+        FeedbackCenter feedback(store, engine, *f.soundPlayer);
+        capturePopover(ctx, store, engine, feedback, QString(), "messages-moved",
+                       MessageRows::PortMove{51912, 52007});
     }
 
     // A data folder that cannot be made: nothing is saved while it lasts.
