@@ -6,12 +6,14 @@
 #include "engine/FeedbackCenter.h"
 #include "engine/SoundPlayer.h"
 #include "views/ActivitiesEditor.h"
+#include "views/ActivitiesSettingsView.h"
 #include "views/OnboardingView.h"
 #include "views/components/ReducedMotion.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -62,6 +64,8 @@ private slots:
     void onboardingFitsWithTheFormOpen_data();
     void onboardingFitsWithTheFormOpen();
     void statisticsWindowFits();
+    void settingsFitsOnEveryTab_data();
+    void settingsFitsOnEveryTab();
 };
 
 void ScreenFitTest::theScreenIsSmall()
@@ -134,6 +138,68 @@ void ScreenFitTest::statisticsWindowFits()
     QWidget *window = controller.window();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTRY_VERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
+}
+
+void ScreenFitTest::settingsFitsOnEveryTab_data()
+{
+    using Tab = SettingsWindowController::Tab;
+    QTest::addColumn<Tab>("tab");
+    QTest::addColumn<bool>("formOpen");
+    QTest::newRow("General") << Tab::general << false;
+    QTest::newRow("Activities") << Tab::activities << false;
+    QTest::newRow("Activities, form open") << Tab::activities << true;
+    QTest::newRow("Hooks, six agents") << Tab::hooks << false;
+}
+
+void ScreenFitTest::settingsFitsOnEveryTab()
+{
+    X11DESKTOP_REQUIRE(desktop);
+    using Tab = SettingsWindowController::Tab;
+    QFETCH(Tab, tab);
+    QFETCH(bool, formOpen);
+    SettingsFixture fixture;
+    for (const char *folder :
+         {".claude", ".codex", ".gemini", ".copilot", ".config/opencode", ".qwen"}) {
+        fixture.addAgentFolder(QString::fromLatin1(folder));
+    }
+    SettingsWindowController controller(fixture.dependencies());
+    controller.show();
+    QMainWindow *window = controller.window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    controller.selectTab(tab);
+    QWidget *page = controller.page(tab);
+    if (formOpen) {
+        auto *activities = static_cast<ActivitiesSettingsView *>(page);
+        activities->editor()->select(fixture.store.state().exercises.first().id);
+        QTRY_VERIFY(activities->editor()->detailForm()->isVisible());
+    }
+    QTRY_COMPARE(page->size(), page->minimumSize());
+    const QRect room = window->screen()->availableGeometry();
+    QTRY_VERIFY2(room.contains(window->frameGeometry()),
+                 qPrintable(QStringLiteral("%1 on %2")
+                                .arg(QString::number(window->frameGeometry().height()),
+                                     QString::number(room.height()))));
+    // Every button of the page, on screen or scrolled to; none under the scroll bar.
+    QScrollArea *area = controller.pageArea(tab);
+    QVERIFY(area->viewport()->width() >= page->width());
+    QList<QAbstractButton *> buttons;
+    for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+        if (button->isVisibleTo(window)) {
+            QVERIFY2(reachable(button, window), qPrintable(button->text()));
+            buttons << button;
+        }
+    }
+    QVERIFY(!buttons.isEmpty());
+    // The keyboard scrolls to the control it reaches.
+    QAbstractButton *last = buttons.last();
+    for (QAbstractButton *button : std::as_const(buttons)) {
+        if (button->mapTo(page, QPoint(0, 0)).y() > last->mapTo(page, QPoint(0, 0)).y()) {
+            last = button;
+        }
+    }
+    last->setFocus(Qt::TabFocusReason);
+    const QRect shown(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());
+    QVERIFY2(area->viewport()->rect().contains(shown), qPrintable(last->text()));
 }
 
 int main(int argc, char *argv[])

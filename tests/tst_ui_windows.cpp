@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -100,6 +102,25 @@ void WindowsTest::tabSelectsPageTitleAndSize()
     QCOMPARE(window->width(), page->width());
     QCOMPARE(window->height(), controller.toolBar()->height() + page->height());
     QCOMPARE(window->minimumSize(), window->maximumSize());
+    // On a screen with room for it the page scrolls not at all, and shows whole.
+    QScrollArea *area = controller.pageArea(tab);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+    QVERIFY(!area->verticalScrollBar()->isVisible());
+    QCOMPARE(area->viewport()->size(), page->size());
+
+    // A page that fixes a larger height for itself (its texts grow and wrap) takes the window
+    // along, once it has fixed it.
+    const int fixed = page->height();
+    QFont larger = page->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    page->setFont(larger);
+    QTRY_VERIFY(page->height() > fixed);
+    QTRY_COMPARE(window->height(), controller.toolBar()->height() + page->height());
+    QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+    page->setFont(QFont());
+    QTRY_COMPARE(page->height(), fixed);
+    QTRY_COMPARE(window->height(), controller.toolBar()->height() + fixed);
 
     // A page that grows (the activity form appears with a selection) takes the window along.
     if (tab == SettingsWindowController::Tab::activities) {
@@ -108,6 +129,8 @@ void WindowsTest::tabSelectsPageTitleAndSize()
         view->editor()->select(fixture.store.state().exercises.first().id);
         QTRY_VERIFY(window->height() > before);
         QTRY_COMPARE(window->height(), controller.toolBar()->height() + page->height());
+        QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(area->viewport()->size(), page->size());
     }
 }
 

@@ -10,11 +10,15 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLayout>
 #include <QMainWindow>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -75,7 +79,13 @@ void SettingsWindowController::show()
 
 QWidget *SettingsWindowController::page(Tab tab) const
 {
-    return m_stack ? m_stack->widget(static_cast<int>(tab)) : nullptr;
+    const QScrollArea *area = pageArea(tab);
+    return area ? area->widget() : nullptr;
+}
+
+QScrollArea *SettingsWindowController::pageArea(Tab tab) const
+{
+    return m_stack ? qobject_cast<QScrollArea *>(m_stack->widget(static_cast<int>(tab))) : nullptr;
 }
 
 QAction *SettingsWindowController::tabAction(Tab tab) const
@@ -118,7 +128,7 @@ void SettingsWindowController::buildWindow()
     m_tabGroup = new QActionGroup(m_window.get());
     m_tabGroup->setExclusive(true);
     for (const Tab tab : allTabs) {
-        m_stack->addWidget(makePage(tab));
+        m_stack->addWidget(scrolling(makePage(tab)));
 
         QAction *action = m_toolBar->addAction(tabLabel(tab));
         action->setCheckable(true);
@@ -145,6 +155,32 @@ void SettingsWindowController::buildWindow()
         button->setFocusPolicy(Qt::TabFocus);
         button->installEventFilter(this);
     }
+    // A control reached by Tab below the visible part of a page scrolls into view.
+    connect(qApp, &QApplication::focusChanged, m_window.get(), [this](QWidget *, QWidget *now) {
+        QScrollArea *area = pageArea(m_selected);
+        if (now && area && area->widget()->isAncestorOf(now)) {
+            area->ensureWidgetVisible(now);
+        }
+    });
+}
+
+QScrollArea *SettingsWindowController::scrolling(QWidget *page)
+{
+    // The page keeps the size it fixed for itself; on a screen too small for it, the area
+    // shows what fits and scrolls the rest. Frameless and without a background of its own, it
+    // looks like the bare page while everything fits.
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setContentsMargins(0, 0, 0, 0);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    area->viewport()->setAutoFillBackground(false);
+    // A page's height follows its content (the activity form, result lines): the window
+    // follows the page.
+    page->installEventFilter(this);
+    return area;
 }
 
 bool SettingsWindowController::moveBetweenTabs(QObject *watched, QEvent *event)
@@ -203,8 +239,8 @@ void SettingsWindowController::applySelection()
     for (int i = 0; i < m_stack->count(); ++i) {
         // An ignored page contributes nothing to the stack's size hint, so the stack (and the
         // window) takes the size of the selected page only.
-        QWidget *page = m_stack->widget(i);
-        page->setSizePolicy(i == selected ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+        QWidget *area = m_stack->widget(i);
+        area->setSizePolicy(i == selected ? QSizePolicy::Preferred : QSizePolicy::Ignored,
                             i == selected ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     }
     m_stack->setCurrentIndex(selected);
@@ -215,14 +251,46 @@ void SettingsWindowController::applySelection()
 void SettingsWindowController::fitToPage()
 {
     // The page's own size: its hint within the bounds it fixed for itself (the pages fix their
-    // height to what their content needs at their width, which the hint does not know).
-    const QWidget *page = m_stack->currentWidget();
+    // height to what their content needs at their width, which the hint does not know). The
+    // scroll area's own hint is no measure: it caps itself at a few dozen lines of text.
+    const QScrollArea *area = pageArea(m_selected);
+    const QWidget *page = area->widget();
     const QSize pageSize =
         page->sizeHint().expandedTo(page->minimumSize()).boundedTo(page->maximumSize());
     const QSize bar = m_toolBar->sizeHint();
-    const QSize size(std::max(pageSize.width(), bar.width()), bar.height() + pageSize.height());
+    const QSize wanted(std::max(pageSize.width(), bar.width()), bar.height() + pageSize.height());
+    QSize size = WindowPlacement::fitted(m_window.get(), wanted);
+    if (size.height() < wanted.height()) {
+        // The page scrolls: room for the scroll bar beside it, so that nothing of its width is
+        // hidden under the bar.
+        const int scrollBar = area->verticalScrollBar()->sizeHint().width();
+        size = WindowPlacement::fitted(m_window.get(), wanted + QSize(scrollBar, 0));
+        size.setHeight(std::min(size.height(), wanted.height()));
+    }
     if (size != m_window->size() || m_window->minimumSize() != m_window->maximumSize()) {
         m_window->setFixedSize(size);
+        keepOnScreen();
+    }
+}
+
+void SettingsWindowController::keepOnScreen()
+{
+    // A page that grows takes the window's bottom edge down with it, past the screen's when the
+    // window was placed for a smaller page: it moves up (or left) as far as it must.
+    if (!m_window->isVisible() || !m_window->screen()) {
+        return;
+    }
+    const QRect area = m_window->screen()->availableGeometry();
+    const QRect outer = m_window->frameGeometry();
+    const QRect inner = m_window->geometry();
+    const QSize frame = outer.size() - inner.size();
+    QRect wanted(outer.topLeft(), m_window->size() + frame);
+    wanted.moveRight(std::min(wanted.right(), area.right()));
+    wanted.moveBottom(std::min(wanted.bottom(), area.bottom()));
+    wanted.moveLeft(std::max(wanted.left(), area.left()));
+    wanted.moveTop(std::max(wanted.top(), area.top()));
+    if (wanted.topLeft() != outer.topLeft()) {
+        m_window->move(wanted.topLeft());
     }
 }
 
@@ -238,6 +306,21 @@ bool SettingsWindowController::settleUnsavedActivities()
 
 bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && watched == page(m_selected)) {
+        // A page fixes its height as a lower bound first and an upper one after, and resizes
+        // in between: the window follows once both are set.
+        if (!m_fitQueued) {
+            m_fitQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_fitQueued = false;
+                    fitToPage();
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (watched != m_window.get() && moveBetweenTabs(watched, event)) {
         return true;
     }

@@ -12,6 +12,7 @@ class HookInstaller;
 class QAction;
 class QActionGroup;
 class QMainWindow;
+class QScrollArea;
 class QStackedWidget;
 class QToolBar;
 class Store;
@@ -23,7 +24,8 @@ class TriggerEngine;
 /// unsaved working copy); every later show() brings the same window to the front.
 ///
 /// The window carries the selected tab's name as its title and takes the size of the selected
-/// page; the user cannot resize it.
+/// page; the user cannot resize it. On a screen too small for the page (a 2x screen of 1080
+/// pixels has 540 to give) the window takes the room there is and the page scrolls.
 class SettingsWindowController : public QObject
 {
     Q_OBJECT
@@ -60,6 +62,8 @@ public:
     QToolBar *toolBar() const { return m_toolBar; }
     /// The page of `tab`; empty until the first show().
     QWidget *page(Tab tab) const;
+    /// The scroll area that holds the page of `tab`; empty until the first show().
+    QScrollArea *pageArea(Tab tab) const;
     /// The toolbar button's action of `tab`; empty until the first show().
     QAction *tabAction(Tab tab) const;
 
@@ -78,7 +82,11 @@ protected:
 private:
     void buildWindow();
     QWidget *makePage(Tab tab);
+    /// `page` in a scroll area of its own, watched for its size.
+    QScrollArea *scrolling(QWidget *page);
     void fitToPage();
+    /// Moves the window back inside its screen's available area where a new size took it out.
+    void keepOnScreen();
     /// Left and Right (or Up and Down) on a focused tab select the neighbouring tab.
     bool moveBetweenTabs(QObject *watched, QEvent *event);
     void updateIcons();
@@ -95,4 +103,5 @@ private:
     QStackedWidget *m_stack = nullptr;
     QList<QAction *> m_tabActions;
     Tab m_selected = Tab::general;
+    bool m_fitQueued = false;
 };
