@@ -5,12 +5,16 @@
 #include "app/StatisticsWindowController.h"
 #include "engine/FeedbackCenter.h"
 #include "engine/SoundPlayer.h"
+#include "views/ActivitiesEditor.h"
+#include "views/ActivitiesSettingsView.h"
 #include "views/OnboardingView.h"
 #include "views/components/EnterKey.h"
 #include "views/components/ReducedMotion.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QToolBar>
 
 // The keyboard as a desktop user reaches the windows: keys typed through the X server (xdotool)
@@ -38,6 +42,16 @@ bool activate(QWidget *window)
     }
     Desktop::run("xdotool", {"windowactivate", QString::number(window->winId())});
     return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 10000);
+}
+
+/// Whether `control`, which has the focus, looks different without it: a focus ring, an
+/// underline, anything the user can tell it by.
+bool paintsItsFocus(QWidget *control)
+{
+    const QImage focused = control->grab().toImage();
+    control->clearFocus();
+    const QImage unfocused = control->grab().toImage();
+    return focused != unfocused;
 }
 
 /// The onboarding window with its real flow, on a fixture of its own.
@@ -76,6 +90,10 @@ private slots:
     void escapeAndCtrlWClose();
     void arrowsMoveBetweenTheSettingsTabs();
     void onboardingClosedByTheWindowManagerIsFinishLater();
+    void shiftTabFromGetStartedReachesQuit();
+    void eachStepShowsTheFocusOfItsFirstControl_data();
+    void eachStepShowsTheFocusOfItsFirstControl();
+    void activitiesListShowsItsFocus();
 
 private:
     EnterKey m_enterKey;
@@ -176,6 +194,73 @@ void KeyboardTest::onboardingClosedByTheWindowManagerIsFinishLater()
     QCOMPARE(onboarding.fixture.mode.mode(), ApplicationMode::Mode::accessory);
     QTest::qWait(100);
     QCOMPARE(onboarding.completed, 0);
+}
+
+void KeyboardTest::shiftTabFromGetStartedReachesQuit()
+{
+    X11DESKTOP_REQUIRE(desktop);
+    Onboarding onboarding;
+    QVERIFY(activate(onboarding.controller.window()));
+    QWidget *start = onboarding.view->firstControl(OnboardingView::Step::welcome);
+    QTRY_VERIFY(start->hasFocus());
+    auto *quit = onboarding.view->findChild<QWidget *>(QStringLiteral("welcomeStep"))
+                     ->findChild<QPushButton *>(QStringLiteral("quitButton"));
+    QVERIFY(quit);
+    type(QStringLiteral("shift+Tab"));
+    QTRY_COMPARE(QApplication::focusWidget(), quit);
+    QVERIFY(paintsItsFocus(quit));
+    // And back: the row's two buttons in the order they read.
+    quit->setFocus(Qt::TabFocusReason);
+    type(QStringLiteral("Tab"));
+    QTRY_COMPARE(QApplication::focusWidget(), start);
+}
+
+void KeyboardTest::eachStepShowsTheFocusOfItsFirstControl_data()
+{
+    QTest::addColumn<OnboardingView::Step>("step");
+    QTest::newRow("welcome") << OnboardingView::Step::welcome;
+    QTest::newRow("hooks") << OnboardingView::Step::hooks;
+    QTest::newRow("activities") << OnboardingView::Step::activities;
+    QTest::newRow("done") << OnboardingView::Step::done;
+}
+
+void KeyboardTest::eachStepShowsTheFocusOfItsFirstControl()
+{
+    X11DESKTOP_REQUIRE(desktop);
+    QFETCH(OnboardingView::Step, step);
+    Onboarding onboarding;
+    QVERIFY(activate(onboarding.controller.window()));
+    // Arrived at by the program (as a click on "Continue" does), not by a Tab: Enter acts on
+    // the control all the same, so it shows.
+    onboarding.view->goTo(step);
+    QWidget *control = onboarding.view->firstControl(step);
+    QTRY_VERIFY(control->hasFocus());
+    QVERIFY(paintsItsFocus(control));
+}
+
+void KeyboardTest::activitiesListShowsItsFocus()
+{
+    X11DESKTOP_REQUIRE(desktop);
+    SettingsFixture fixture;
+    SettingsWindowController controller(fixture.dependencies());
+    controller.show();
+    QVERIFY(activate(controller.window()));
+    type(QStringLiteral("ctrl+2"));
+    QTRY_COMPARE(controller.selectedTab(), SettingsWindowController::Tab::activities);
+    auto *page = static_cast<ActivitiesSettingsView *>(
+        controller.page(SettingsWindowController::Tab::activities));
+    QListWidget *list = page->editor()->list();
+    for (int i = 0; i < 12 && !list->hasFocus(); ++i) {
+        type(QStringLiteral("Tab"));
+        QTest::qWait(50);
+    }
+    QTRY_VERIFY(list->hasFocus());
+    QVERIFY(paintsItsFocus(list));
+    // A selected row shows it too, on the selection's colour.
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentRow(0);
+    QVERIFY(list->item(0)->isSelected());
+    QVERIFY(paintsItsFocus(list));
 }
 
 int main(int argc, char *argv[])

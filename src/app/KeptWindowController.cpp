@@ -69,6 +69,8 @@ void KeptWindowController::setContent(QWidget *content, const QString &placehold
         // The content keeps its own size and scrolls where the window is smaller.
         auto *scroll = new QScrollArea(m_window.get());
         scroll->setFrameShape(QFrame::NoFrame);
+        // The area itself is no stop of the Tab chain: it would take the focus and show none.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidget(m_content);

@@ -25,13 +25,18 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
     const QString name = opt.text;
-    // The style draws the background, the selection and the focus; the switch and the texts
+    // The style draws the background and the selection; the focus, the switch and the texts
     // (on two lines) are ours.
     opt.text.clear();
     opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    const bool focused = opt.state & QStyle::State_HasFocus;
+    opt.state &= ~QStyle::State_HasFocus;
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    if (focused) {
+        paintFocusRing(*painter, option.rect, opt.state & QStyle::State_Selected, opt.palette);
+    }
 
     const QRect toggle = switchRect(option.rect);
     const bool enabled = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
@@ -77,6 +82,21 @@ void ActivityRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->drawText(amountRect, Qt::AlignLeft | Qt::AlignVCenter,
                       captionMetrics.elidedText(amount, Qt::ElideRight, amountRect.width()));
     painter->restore();
+}
+
+void ActivityRowDelegate::paintFocusRing(QPainter &painter, const QRect &rowRect, bool selected,
+                                         const QPalette &palette)
+{
+    // The style's own focus frame is a faint line, and only after a Tab: the row the arrows and
+    // Space act on must show whenever the list has the keyboard. On the selection's fill the
+    // ring takes the selection's text colour, elsewhere the selection's colour.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(palette.color(selected ? QPalette::HighlightedText : QPalette::Highlight), 2);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rowRect).adjusted(2, 2, -2, -2), 4, 4);
+    painter.restore();
 }
 
 QRect ActivityRowDelegate::switchRect(const QRect &rowRect)

@@ -28,6 +28,9 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    /// The ring around the current row while the list has the keyboard focus.
+    static void paintFocusRing(QPainter &painter, const QRect &rowRect, bool selected,
+                               const QPalette &palette);
     /// Where the switch of the row in `rowRect` is drawn (and clicked).
     static QRect switchRect(const QRect &rowRect);
 

@@ -168,7 +168,11 @@ QHBoxLayout *OnboardingView::bottomBar(QWidget *pageWidget, QPushButton *primary
         quit->setCursor(Qt::PointingHandCursor);
         quit->setProperty("linkButton", true);
         connect(quit, &QPushButton::clicked, this, [this] { m_callbacks.onQuit(); });
+        // A link has no frame to light up: it is underlined while it has the focus.
+        quit->installEventFilter(this);
         row->addWidget(quit);
+        // Tab goes as the row reads, left to right; the primary button was made first.
+        setTabOrder(quit, primary);
     }
     row->addStretch(1);
     row->addWidget(primary);
@@ -439,6 +443,14 @@ bool OnboardingView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::LayoutRequest && watched == page(m_step)) {
         followStepHeight();
     }
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        if (auto *link = qobject_cast<QPushButton *>(watched);
+            link && link->property("linkButton").toBool()) {
+            QFont font = link->font();
+            font.setUnderline(event->type() == QEvent::FocusIn);
+            link->setFont(font);
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -451,7 +463,10 @@ void OnboardingView::focusStep()
 {
     // The control the step starts with takes the focus at once (the outgoing step may still be
     // sliding away), so Tab and Enter act on the step the user now reads.
+    // Enter acts on it at once, so it shows its focus as after a Tab, whether the step came by
+    // the keyboard or by a click.
     if (QWidget *control = firstControl(m_step); control && isVisible()) {
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
         control->setFocus(Qt::OtherFocusReason);
     }
 }
