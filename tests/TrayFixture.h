@@ -49,6 +49,23 @@ struct TrayFixture
         store.update([&](AppState &s) { s.progress.completed.insert(id, amount); });
     }
 
+    /// Puts the state where an agent start raises no nudge: `by` "cooldown" (7.5 of 8 minutes
+    /// left), "snooze" (for 30 minutes) or "goals" (every goal met today).
+    void holdNudgesBack(const QString &by)
+    {
+        if (by == QLatin1String("cooldown")) {
+            store.update([](AppState &s) { s.settings.cooldownMinutes = 8; });
+            engine->handleAgentStart();
+            engine->validate();
+            clock.advance(30);
+        } else if (by == QLatin1String("snooze")) {
+            engine->snooze(SnoozeOption::thirtyMinutes);
+        } else {
+            setCompleted("A", 40);
+            setCompleted("B", 20);
+        }
+    }
+
     QTemporaryDir dir;
     FakeClock clock;
     DayFormatter formatter;

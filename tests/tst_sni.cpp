@@ -188,6 +188,7 @@ private slots:
     void cleanupTestCase();
     void itemShowsTheIconTooltipAndMenu();
     void menuRaisesAndAnswersANudge();
+    void menuTestAlertSaysWhyNothingCame();
     void activatingOpensThePopover();
     void quitFromTheMenuSaves();
 
@@ -442,6 +443,27 @@ void SniTest::menuRaisesAndAnswersANudge()
     QCOMPARE(later.first().bytes, settled.first().bytes);
     // Answered in the menu: the notification is taken back.
     QTRY_COMPARE(m_notifications.closed, QList<uint>{m_notifications.nextId - 1});
+}
+
+void SniTest::menuTestAlertSaysWhyNothingCame()
+{
+    click(QStringLiteral("Test alert"));
+    QTRY_COMPARE_WITH_TIMEOUT(qdbus_cast<ToolTip>(itemProperty(QStringLiteral("ToolTip"))).title,
+                              QStringLiteral("Push-ups 13/40"), 10000);
+    click(QStringLiteral("30 minutes"));
+    QTRY_VERIFY_WITH_TIMEOUT(visibleLabels().contains(QStringLiteral("Wake up")), 10000);
+    const qsizetype before = m_notifications.posted.size();
+
+    // The menu is all this panel shows: the answer comes as a notification.
+    click(QStringLiteral("Test alert"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_notifications.posted.size(), before + 1, 10000);
+    const FakeNotificationServer::Posted &posted = m_notifications.posted.last();
+    QCOMPARE(posted.summary, QStringLiteral("No test alert"));
+    QVERIFY2(posted.body.startsWith(QStringLiteral("Snoozed until ")), qPrintable(posted.body));
+    QVERIFY(posted.actions.isEmpty());
+
+    click(QStringLiteral("Wake up"));
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleLabels().contains(QStringLiteral("Wake up")), 10000);
 }
 
 void SniTest::activatingOpensThePopover()

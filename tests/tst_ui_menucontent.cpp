@@ -411,17 +411,7 @@ void MenuContentTest::testAlertSaysWhyNothingCame()
     QFETCH(QString, reason);
     QFETCH(QString, after);
     TrayFixture f;
-    if (before == "cooldown") {
-        f.store.update([](AppState &s) { s.settings.cooldownMinutes = 8; });
-        f.engine->handleAgentStart();
-        f.engine->validate();
-        f.clock.advance(30); // 7.5 minutes left
-    } else if (before == "snooze") {
-        f.engine->snooze(SnoozeOption::thirtyMinutes);
-    } else {
-        f.setCompleted("A", 40);
-        f.setCompleted("B", 20);
-    }
+    f.holdNudgesBack(before);
     MenuContentView view(f.store, *f.engine, *f.feedback, f.reducedMotion, {}, {});
     view.show();
     QToolButton *more = find<QToolButton>(view, "More");

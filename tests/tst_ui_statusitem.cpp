@@ -70,6 +70,8 @@ private slots:
     void identicalFramesAreNotSentAgain();
     void menuFollowsThePhase();
     void menuActionsReachTheEngineAndTheStore();
+    void menuTestAlertSaysWhyNothingCame_data();
+    void menuTestAlertSaysWhyNothingCame();
     void pendingLineShowsTheNameAsWritten();
     void addedActionsGoAboveQuit();
     void menuTellsWhatWentWrongWhileItLasts();
@@ -239,6 +241,55 @@ void StatusItemTest::menuActionsReachTheEngineAndTheStore()
     c.action("Settings")->trigger();
     QCOMPARE(c.calls, (QStringList{"stats", "settings"}));
     QCOMPARE(c.controller.menu().actions(), actions);
+}
+
+void StatusItemTest::menuTestAlertSaysWhyNothingCame_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("cooling down") << "cooldown"
+                                  << "Cooling down \u2014 next nudge in ~8 min"
+                                  << "Brisklet enabled";
+    QTest::newRow("snoozed") << "snooze"
+                             << "Snoozed until 12:30"
+                             << "Snoozed until 12:30";
+    QTest::newRow("goals met") << "goals"
+                               << "All goals met today"
+                               << "Brisklet enabled";
+}
+
+void StatusItemTest::menuTestAlertSaysWhyNothingCame()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, reason);
+    QFETCH(QString, after);
+    TrayFixture f;
+    f.holdNudgesBack(before);
+    Controller c(f);
+    // A panel that only opens the menu: the line under the separator says why, the next time
+    // the menu opens, for as long as the popover's row would.
+    c.action("Test alert")->trigger();
+    QVERIFY(f.engine->phase() != Phase::pending);
+    QTRY_COMPARE(c.visibleTexts().value(2), reason);
+    QVERIFY(c.action(reason)->isVisible() && !c.action(reason)->isEnabled());
+
+    f.clock.advance(MenuContentView::reasonDuration.count() - 1);
+    c.controller.updateIcon();
+    QCOMPARE(c.visibleTexts().value(2), reason);
+    f.clock.advance(1);
+    c.controller.updateIcon();
+    QCOMPARE(c.visibleTexts().value(2), after);
+
+    // A test alert that raises a nudge leaves no reason behind.
+    f.store.update([](AppState &s) {
+        s.settings.cooldownMinutes = 0;
+        s.progress.completed.clear();
+    });
+    f.engine->wakeUp();
+    c.action("Test alert")->trigger();
+    QCOMPARE(f.engine->phase(), Phase::pending);
+    QTRY_COMPARE(c.visibleTexts().value(2), QStringLiteral("Push-ups 0/40"));
 }
 
 void StatusItemTest::pendingLineShowsTheNameAsWritten()

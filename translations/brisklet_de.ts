@@ -1127,6 +1127,10 @@ Es wohnt im Infobereich; ein zweiter Start öffnet das laufende Brisklet.</trans
         <source>Quit Brisklet</source>
         <translation>Brisklet beenden</translation>
     </message>
+    <message>
+        <source>No test alert</source>
+        <translation>Keine Test-Erinnerung</translation>
+    </message>
 </context>
 <context>
     <name>StepIndicator</name>

@@ -5,6 +5,7 @@
 #include "app/StatusIconRenderer.h"
 #include "engine/FeedbackCenter.h"
 #include "engine/TriggerEngine.h"
+#include "model/Clock.h"
 #include "model/Store.h"
 #include "views/MenuContentPresenter.h"
 #include "views/MenuContentView.h"
@@ -22,6 +23,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -141,9 +143,28 @@ void StatusItemController::buildMenu()
 
     m_menu.addAction(tr("Settings"), this, [this] { openSettings(); });
     m_menu.addAction(tr("Statistics"), this, [this] { openStats(); });
-    m_menu.addAction(tr("Test alert"), this, [this] { m_engine.handleAgentStart(); });
+    m_menu.addAction(tr("Test alert"), this, [this] { testAlert(); });
     m_quitSeparator = m_menu.addSeparator();
     m_menu.addAction(tr("Quit Brisklet"), this, [] { QCoreApplication::quit(); });
+}
+
+void StatusItemController::testAlert()
+{
+    m_engine.handleAgentStart();
+    const QString reason = MenuContentPresenter::noNudgeReason(m_store, m_engine);
+    if (reason.isEmpty()) {
+        m_testReason.reset();
+        return;
+    }
+    // The menu has closed by now and a panel that only opens the menu shows nothing else: the
+    // desktop's notifications say why (Qt's own balloon at an icon embedded in the tray), and
+    // the menu's info line says it as long as the popover's status row would.
+    const auto duration = MenuContentView::reasonDuration;
+    m_testReason = TestReason{reason, m_store.clock().now().addSecs(duration.count())};
+    m_trayIcon.showMessage(tr("No test alert"), reason, QSystemTrayIcon::Information,
+                           int(std::chrono::milliseconds(duration).count()));
+    QTimer::singleShot(duration, this, [this] { scheduleUpdate(); });
+    scheduleUpdate();
 }
 
 void StatusItemController::addMenuAction(QAction *action)
@@ -214,13 +235,19 @@ void StatusItemController::updateMenu()
     const bool showsNudge = MenuContentPresenter::showsPendingCard(phase, pending);
 
     const bool snoozed = phase == TriggerEngine::Phase::snoozed;
-    // The info line: the nudge's count, or until when the snooze runs.
-    m_pendingInfoAction->setVisible(showsNudge || snoozed);
+    if (m_testReason && (showsNudge || m_store.clock().now() >= m_testReason->until)) {
+        m_testReason.reset();
+    }
+    // The info line: the nudge's count, why a test alert raised nothing, or until when the
+    // snooze runs.
+    m_pendingInfoAction->setVisible(showsNudge || snoozed || m_testReason);
     m_doneAction->setVisible(showsNudge);
     m_snoozeMenu->menuAction()->setVisible(phase == TriggerEngine::Phase::pending);
-    if (showsNudge || snoozed) {
+    if (m_pendingInfoAction->isVisible()) {
         // The nudge's line holds the activity's name, as the user wrote it.
-        const QString info = showsNudge ? PlainText::forMenu(m_icon.toolTip()) : m_icon.snoozedText;
+        const QString info = showsNudge     ? PlainText::forMenu(m_icon.toolTip())
+                             : m_testReason ? m_testReason->text
+                                            : m_icon.snoozedText;
         if (m_pendingInfoAction->text() != info) {
             m_pendingInfoAction->setText(info);
         }

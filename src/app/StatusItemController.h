@@ -3,6 +3,7 @@
 #include "app/StatusIcon.h"
 #include "app/TrayPulse.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QMenu>
 #include <QObject>
@@ -104,6 +105,9 @@ private:
     void openSettings();
     void openStats();
     void setGlobalEnabled(bool enabled);
+    /// The menu's "Test alert": an agent start as the engine sees it; when it raises no nudge,
+    /// a notification and the menu's info line say why.
+    void testAlert();
 
     Store &m_store;
     TriggerEngine &m_engine;
@@ -133,6 +137,15 @@ private:
     QImage m_iconImage;
     int m_iconUpdates = 0;
     std::optional<qint64> m_lastClosedAt;
+
+    /// Why the last test alert from the menu raised nothing, shown until the store's clock
+    /// passes `until`.
+    struct TestReason
+    {
+        QString text;
+        QDateTime until;
+    };
+    std::optional<TestReason> m_testReason;
 
     QAction *m_pendingInfoAction = nullptr;
     QAction *m_doneAction = nullptr;

@@ -95,6 +95,13 @@ QString MenuContentPresenter::noNudgeReason(TriggerEngine::Phase phase, bool glo
     return {};
 }
 
+QString MenuContentPresenter::noNudgeReason(const Store &store, const TriggerEngine &engine)
+{
+    return noNudgeReason(engine.phase(), store.state().settings.globalEnabled,
+                         !store.enabledExercises().isEmpty(), engine.cooldownRemaining(),
+                         snoozedText(store, engine));
+}
+
 qint64 MenuContentPresenter::cooldownMinutes(double remainingSeconds)
 {
     if (!std::isfinite(remainingSeconds)) {

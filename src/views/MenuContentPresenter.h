@@ -66,6 +66,9 @@ public:
     static QString noNudgeReason(TriggerEngine::Phase phase, bool globalEnabled, bool anyEnabled,
                                  std::optional<double> cooldownRemaining,
                                  const QString &snoozedText);
+    /// noNudgeReason() for the engine's and the store's state now: what a "Test alert" that
+    /// was just handled says.
+    static QString noNudgeReason(const Store &store, const TriggerEngine &engine);
 
     /// The whole minutes left of a cooldown, rounded up the way the row shows them: 0 to 59.9 s
     /// gives 1, 60 s gives 2.

@@ -318,10 +318,7 @@ QWidget *MenuContentView::initialFocusWidget() const
 void MenuContentView::testAlert()
 {
     m_engine.handleAgentStart();
-    const QString reason = MenuContentPresenter::noNudgeReason(
-        m_engine.phase(), m_store.state().settings.globalEnabled,
-        !m_store.enabledExercises().isEmpty(), m_engine.cooldownRemaining(),
-        MenuContentPresenter::snoozedText(m_store, m_engine));
+    const QString reason = MenuContentPresenter::noNudgeReason(m_store, m_engine);
     if (reason.isEmpty()) {
         m_reason.reset();
         return;
