@@ -1,17 +1,15 @@
 #include "app/SingleInstance.h"
 
+#include "agents/RuntimeFolder.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QThread>
 #include <QTimer>
 #include <array>
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,34 +20,6 @@ const QString lockFileName = QStringLiteral("brisklet.lock");
 const QString socketFileName = QStringLiteral("brisklet.socket");
 /// The line a later copy writes for each request; the request's position is its value.
 const std::array<QByteArray, 3> requestLines = {"show\n", "settings\n", "statistics\n"};
-
-/// Makes `path` a folder only this user can enter, its parents as any program makes them. False
-/// when what stands there is a link, not a folder, or another user's: that user could then swap
-/// the lock or the socket under us.
-bool ensurePrivateFolder(const QString &path)
-{
-    if (path.isEmpty()) {
-        return false;
-    }
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno == ENOENT) {
-        // The parent may be missing (a runtime folder path nobody created yet).
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        ::mkdir(native.constData(), 0700);
-    }
-    // Checked and closed through one descriptor opened without following a link, so that what
-    // is checked is what is closed.
-    const int folder = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0) {
-        return false;
-    }
-    struct stat info
-    {};
-    const bool ours = ::fstat(folder, &info) == 0 && info.st_uid == ::geteuid() &&
-                      ((info.st_mode & 077) == 0 || ::fchmod(folder, 0700) == 0);
-    ::close(folder);
-    return ours;
-}
 
 /// Whether the process listening at the other end of `socket` runs as this user.
 bool listenerIsOurs(const QLocalSocket &socket)
@@ -98,10 +68,8 @@ QString SingleInstance::runtimeFolderFor(const QString &xdgRuntimeDir, const QSt
     if (!xdgRuntimeDir.isEmpty() && QDir::isAbsolutePath(xdgRuntimeDir)) {
         return QDir::cleanPath(xdgRuntimeDir);
     }
-    if (!homeFolder.isEmpty() && QDir::isAbsolutePath(homeFolder)) {
-        return QDir(homeFolder).filePath(QStringLiteral(".local/state/brisklet"));
-    }
-    return {};
+    // Without one, the folder the hooks' socket falls back to.
+    return RuntimeFolder::location(QString(), homeFolder);
 }
 
 SingleInstance::Role SingleInstance::acquire(Request request)
@@ -114,10 +82,12 @@ SingleInstance::Role SingleInstance::acquire(Request request)
 
 SingleInstance::Role SingleInstance::becomePrimary(Request request)
 {
-    if (!ensurePrivateFolder(m_folder)) {
+    // The same rule as for the hooks' socket: a real folder of ours (not a link), closed to
+    // others; another user could otherwise swap the lock or the socket under us.
+    if (const QString problem = RuntimeFolder::prepare(m_folder); !problem.isEmpty()) {
         // Without a folder of our own there is no safe place for the lock. Running twice is the
         // smaller harm than not running at all.
-        qCDebug(lcInstance) << "no private runtime folder at" << m_folder;
+        qCDebug(lcInstance) << "no private runtime folder:" << problem;
         return Role::primary;
     }
 

@@ -72,7 +72,8 @@ public:
     /// runtimeFolderFor() of this process's XDG_RUNTIME_DIR and home folder.
     static QString defaultRuntimeFolder();
     /// The folder for the lock and the socket: the session's runtime folder `xdgRuntimeDir` when
-    /// it is an absolute path, otherwise ".local/state/brisklet" in `homeFolder`. Never a
+    /// it is an absolute path, otherwise ".local/state/brisklet" in `homeFolder` (where the
+    /// hooks' socket goes too, RuntimeFolder). Never a
     /// shared folder such as /tmp, where another user could make the name first and so keep
     /// the application from finding its running copy. Empty when neither is known.
     static QString runtimeFolderFor(const QString &xdgRuntimeDir, const QString &homeFolder);
