@@ -338,13 +338,16 @@ void AppDelegateTest::popoverTellsWhatWentWrong()
 void AppDelegateTest::heldPortMovesAndIsToldOnce_data()
 {
     QTest::addColumn<bool>("earlierRun");
-    QTest::newRow("the port of an earlier run") << true;
-    QTest::newRow("a first launch") << false;
+    QTest::addColumn<qint64>("storedPort"); // 0: the first port of the range, held
+    QTest::newRow("the port of an earlier run") << true << qint64(0);
+    QTest::newRow("a first launch") << false << qint64(0);
+    QTest::newRow("a hand-edited port no listener can have") << true << qint64(70000);
 }
 
 void AppDelegateTest::heldPortMovesAndIsToldOnce()
 {
     QFETCH(bool, earlierRun);
+    QFETCH(qint64, storedPort);
     Fixture fixture;
     // Three ports, two of them held: the one free is where the server must end up.
     std::vector<std::unique_ptr<QTcpServer>> held;
@@ -354,7 +357,7 @@ void AppDelegateTest::heldPortMovesAndIsToldOnce()
     held[1].reset();
     if (earlierRun) {
         QVERIFY(fixture.writeYesterday());
-        fixture.written.settings.serverPort = first;
+        fixture.written.settings.serverPort = storedPort != 0 ? storedPort : first;
         QVERIFY(writeBytes(fixture.stateFile(), fixture.written.encode()));
     }
     AppDelegate::Environment environment = fixture.environment();
@@ -390,7 +393,8 @@ void AppDelegateTest::heldPortMovesAndIsToldOnce()
             menuTexts << action->text();
         }
     }
-    if (!earlierRun) {
+    // Only a move away from a port of the user's is news.
+    if (!earlierRun || storedPort != 0) {
         QVERIFY(rows->rows().isEmpty());
         QVERIFY(!menuTexts.join('|').contains(QStringLiteral("listening on port")));
         return;

@@ -104,8 +104,9 @@ public:
     void shutdown();
 
 private:
-    /// Binds 127.0.0.1 at `port`; the listener, or none with the reason in `reason`.
-    QTcpServer *bind(quint16 port, QString &reason, bool &taken);
+    /// Binds 127.0.0.1 at `port`; the listener, or none with the reason in `reason` and whether
+    /// another program holds the port in `taken`.
+    QTcpServer *bind(quint16 port, QString *reason = nullptr, bool *taken = nullptr);
     /// A listener on a port of the fallback range that no other program holds, drawn at random
     /// among them; none when every one of them is held.
     QTcpServer *bindFreePortOf(LocalHTTPServer::PortRange range, quint16 skip);
@@ -162,7 +163,7 @@ void LocalHTTPServerWorker::listen()
     }
 }
 
-QTcpServer *LocalHTTPServerWorker::bind(quint16 port, QString &reason, bool &taken)
+QTcpServer *LocalHTTPServerWorker::bind(quint16 port, QString *reason, bool *taken)
 {
     auto *listener = new QTcpServer(this);
     // Room in the kernel's queue for a burst of connections beyond those open: Qt's default of
@@ -172,8 +173,12 @@ QTcpServer *LocalHTTPServerWorker::bind(quint16 port, QString &reason, bool &tak
     // Qt sets SO_REUSEADDR on listening sockets, so a restart on the same port binds at once,
     // and still no second listener can bind a port that one listens on.
     if (!listener->listen(QHostAddress::LocalHost, port)) {
-        reason = listener->errorString();
-        taken = listener->serverError() == QAbstractSocket::AddressInUseError;
+        if (reason) {
+            *reason = listener->errorString();
+        }
+        if (taken) {
+            *taken = listener->serverError() == QAbstractSocket::AddressInUseError;
+        }
         delete listener;
         return nullptr;
     }
@@ -192,9 +197,7 @@ QTcpServer *LocalHTTPServerWorker::bindFreePortOf(LocalHTTPServer::PortRange ran
     // binding is the test, so a port another program takes meanwhile is simply passed over.
     std::shuffle(ports.begin(), ports.end(), *QRandomGenerator::system());
     for (const quint16 port : std::as_const(ports)) {
-        QString reason;
-        bool taken = false;
-        if (QTcpServer *listener = bind(port, reason, taken)) {
+        if (QTcpServer *listener = bind(port)) {
             return listener;
         }
     }
@@ -211,14 +214,13 @@ void LocalHTTPServerWorker::listenTcp()
     if (m_chosen) {
         // A restart stays where the hooks were told to go.
         port = *m_chosen;
-        bool taken = false;
-        listener = bind(port, reason, taken);
-    } else if (range && m_owner->m_drawFirstPort) {
-        // A configured port from the range was drawn from it already: kept when it is free, the
-        // draw stays even among the free ports.
+        listener = bind(port, &reason);
+    } else if (range && (m_owner->m_drawFirstPort || configured <= 0 || configured > 65535)) {
+        // A first launch, or a port no listener can have (a hand-edited state file): a port of
+        // the range. A configured one from the range was drawn from it already: kept when it is
+        // free, the draw stays even among the free ports.
         if (configured >= range->first && configured <= range->last) {
-            bool taken = false;
-            listener = bind(quint16(configured), reason, taken);
+            listener = bind(quint16(configured));
         }
         if (!listener) {
             listener = bindFreePortOf(*range, 0);
@@ -237,7 +239,7 @@ void LocalHTTPServerWorker::listenTcp()
     } else {
         port = quint16(configured);
         bool taken = false;
-        listener = bind(port, reason, taken);
+        listener = bind(port, &reason, &taken);
         if (!listener && taken && range && port != 0) {
             listener = bindFreePortOf(*range, port);
             if (listener) {

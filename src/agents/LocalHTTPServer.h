@@ -94,8 +94,9 @@ public:
         drawn,
     };
     /// When another program holds port() at start(), listen on a port of `range` instead, drawn
-    /// at random among those free at that moment (see hasMoved()). Without a range, a port held
-    /// by another program is a failure. Set before start().
+    /// at random among those free at that moment (see hasMoved()); so too, without a move, when
+    /// port() is 0 or outside 0 to 65535. Without a range, a port held by another program or
+    /// outside 0 to 65535 is a failure. Set before start().
     void setFallbackPorts(PortRange range, FirstPort firstPort = FirstPort::configured);
     /// Also listen on the Unix socket at `path`; its folder is made for the user alone and
     /// refused when it is a link or another user's (RuntimeFolder). A stale socket left by an

@@ -342,10 +342,10 @@ void AppDelegate::createAndStartServer()
 
 void AppDelegate::followAMovedPort()
 {
-    // Moved away from the stored port, or drawn for a first launch.
+    // Moved away from the stored port, drawn for a first launch, or in place of a port no
+    // listener can have.
     const quint16 to = m_server->listeningPort();
-    const bool chosenHere = m_server->hasMoved() || !m_portFromEarlierRun;
-    if (to == 0 || !chosenHere || to == m_server->port()) {
+    if (to == 0 || to == m_server->port()) {
         return;
     }
     // Stored, so the next launch starts where this one listens and the Hooks tab shows it.
