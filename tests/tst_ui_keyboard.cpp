@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
 
@@ -147,7 +148,7 @@ void KeyboardTest::escapeAndCtrlWClose()
     SettingsFixture fixture;
     SettingsWindowController settingsWindow(fixture.dependencies());
     StatisticsWindowController statisticsWindow(fixture.mode);
-    QWidget *window = nullptr;
+    QPointer<QWidget> window;
     if (settings) {
         settingsWindow.show();
         window = settingsWindow.window();
@@ -157,7 +158,8 @@ void KeyboardTest::escapeAndCtrlWClose()
     }
     QVERIFY(activate(window));
     type(keys);
-    QTRY_VERIFY(!window->isVisible());
+    // The statistics window goes altogether once closed.
+    QTRY_VERIFY(!window || !window->isVisible());
     QCOMPARE(fixture.mode.mode(), ApplicationMode::Mode::accessory);
 }
 
@@ -186,11 +188,11 @@ void KeyboardTest::onboardingClosedByTheWindowManagerIsFinishLater()
 {
     X11DESKTOP_REQUIRE(desktop);
     Onboarding onboarding;
-    QWidget *window = onboarding.controller.window();
+    QPointer<QWidget> window = onboarding.controller.window();
     QVERIFY(activate(window));
     // openbox's close: Alt+F4 asks the window to close, if its hints offer closing at all.
     type(QStringLiteral("alt+F4"));
-    QTRY_VERIFY(!window->isVisible());
+    QTRY_VERIFY(!window || !window->isVisible());
     QCOMPARE(onboarding.fixture.mode.mode(), ApplicationMode::Mode::accessory);
     QTest::qWait(100);
     QCOMPARE(onboarding.completed, 0);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -18,8 +19,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
-// The three window controllers: one window each, built lazily and kept; the tabs, title and size
-// of the settings window; and the application mode they switch.
+// The three window controllers: one window each, built lazily; the settings window kept when it
+// closes, the statistics and onboarding windows destroyed and built again where they were; the
+// tabs, title and size of the settings window; and the application mode they switch.
 
 class WindowsTest : public QObject
 {
@@ -278,13 +280,16 @@ void WindowsTest::statisticsWindowIsResizableAtItsSize()
     QCOMPARE(window->windowTitle(), QStringLiteral("Brisklet Statistics"));
     QCOMPARE(window->size(), QSize(480, 600));
     QVERIFY(window->minimumSize() != window->maximumSize());
-    window->resize(600, 700);
+    window->setGeometry(QRect(QPoint(40, 50), QSize(600, 700)));
     QCOMPARE(window->size(), QSize(600, 700));
 
+    // Closed, it is gone once the event loop has run; built again, it takes the place and the
+    // size it had.
     window->close();
+    QTRY_VERIFY(!controller.window());
     controller.show();
-    QCOMPARE(controller.window(), window);
-    QCOMPARE(window->size(), QSize(600, 700));
+    QVERIFY(controller.window()->isVisible());
+    QCOMPARE(controller.window()->geometry(), QRect(QPoint(40, 50), QSize(600, 700)));
 }
 
 void WindowsTest::statisticsWindowTakesItsContent()
@@ -302,6 +307,22 @@ void WindowsTest::statisticsWindowTakesItsContent()
     auto *label = qobject_cast<QLabel *>(controller.content());
     QVERIFY(label && label->isVisible());
     QCOMPARE(label->window(), controller.window());
+
+    // Shown again before the event loop came round, the window stays as it is.
+    QPointer<QWidget> window = controller.window();
+    window->close();
+    controller.show();
+    QCoreApplication::processEvents();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(built, 1);
+
+    // Closed for good, the window and its content go, and the next show() builds both.
+    window->close();
+    QTRY_VERIFY(!window);
+    QVERIFY(!controller.content());
+    controller.show();
+    QCOMPARE(built, 2);
+    QVERIFY(controller.content() && controller.content()->isVisible());
 }
 
 void WindowsTest::onboardingWindowClosesAsFinishLater()
@@ -323,11 +344,12 @@ void WindowsTest::onboardingWindowClosesAsFinishLater()
     QCOMPARE(fixture.mode.mode(), ApplicationMode::Mode::accessory);
     QCoreApplication::processEvents();
     QCOMPARE(completed, 0);
+    QVERIFY(!controller.window());
 
-    // Shown again, it is the same window where the user left it.
+    // Shown again, it is built anew.
     controller.show();
-    QCOMPARE(controller.window(), window);
-    QVERIFY(window->isVisible());
+    QVERIFY(controller.window() && controller.window()->isVisible());
+    QCOMPARE(controller.window()->windowTitle(), QStringLiteral("Welcome to Brisklet"));
 }
 
 void WindowsTest::onboardingFinishClosesThenCompletesLater()

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QMetaObject>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -22,9 +23,26 @@ void KeptWindowController::show()
     if (!m_window) {
         buildWindow();
         fitIntoScreen();
-        WindowPlacement::centre(m_window.get());
+        // Where the user left it last time, or in the middle of the screen the first time.
+        if (m_geometry.isEmpty() || !m_window->restoreGeometry(m_geometry)) {
+            WindowPlacement::centre(m_window.get());
+        }
     }
     ApplicationMode::bringToFront(m_window.get());
+}
+
+void KeptWindowController::release()
+{
+    // Shown again before the event loop came here: it stays.
+    if (!m_window || m_window->isVisible()) {
+        return;
+    }
+    m_geometry = m_window->saveGeometry();
+    m_content = nullptr;
+    m_window.reset();
+    // What the window, its content and its backing store used is free now; the heap keeps it
+    // otherwise.
+    FreeMemory::giveBack();
 }
 
 void KeptWindowController::fitIntoScreen()
@@ -84,8 +102,10 @@ bool KeptWindowController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window.get() && event->type() == QEvent::Close) {
         m_mode.setMode(ApplicationMode::Mode::accessory);
-        // What the window's painting and layout used is free now; the heap keeps it otherwise.
-        FreeMemory::giveBackLater();
+        // A closed window costs its memory all day long for a rebuild that takes a few
+        // milliseconds: it goes once the close has been handled, and the next show() builds it
+        // again.
+        QMetaObject::invokeMethod(this, &KeptWindowController::release, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <memory>
 
 class ApplicationMode;
 class QWidget;
 
-/// A window of ours that is built on the first show(), kept when it is closed and brought to the
-/// front again by every later show(). The application is in its regular mode from show() until
-/// the window closes.
+/// A window of ours that is built by show() and destroyed, content and all, once it has closed;
+/// the next show() builds it again where it was. While it is open, show() brings it to the front.
+/// The application is in its regular mode from show() until the window closes.
 class KeptWindowController : public QObject
 {
     Q_OBJECT
@@ -18,7 +19,7 @@ public:
 
     void show();
 
-    /// Empty until the first show().
+    /// Empty until show(), and again once the window has closed and the event loop has run.
     QWidget *window() const { return m_window.get(); }
     QWidget *content() const { return m_content; }
 
@@ -26,7 +27,8 @@ protected:
     /// `mode` must outlive the controller.
     explicit KeptWindowController(ApplicationMode &mode, QObject *parent = nullptr);
 
-    /// Fills the window made by the first show(); the window is centred afterwards.
+    /// Fills the window made by show(); the window goes where it was last time (centred the first
+    /// time) afterwards.
     virtual void buildWindow() = 0;
     /// Makes the window: top level with `flags`, titled `title`, not quitting the application
     /// when it closes, and watched by eventFilter().
@@ -49,8 +51,12 @@ protected:
 private:
     /// Shrinks a window larger than the room its screen has.
     void fitIntoScreen();
+    /// Destroys the closed window and gives its memory back.
+    void release();
 
     ApplicationMode &m_mode;
     std::unique_ptr<QWidget> m_window;
     QWidget *m_content = nullptr;
+    /// Where the window was when it closed last.
+    QByteArray m_geometry;
 };

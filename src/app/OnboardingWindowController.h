@@ -9,8 +9,8 @@ class QWidget;
 
 /// The first-run window: 520 x 600 and not resizable. Its final button (finish()) completes the
 /// flow; closing it from the window manager means "finish later": the flow stays unfinished (it
-/// opens again at the next launch) and the window is kept for a later show(). Built on the
-/// first show(); later calls bring it to the front.
+/// opens again at the next launch) and the window is destroyed until a later show() builds it
+/// again. While it is open, show() brings it to the front.
 class OnboardingWindowController : public KeptWindowController
 {
     Q_OBJECT

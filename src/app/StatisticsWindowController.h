@@ -7,8 +7,8 @@
 class ApplicationMode;
 class QWidget;
 
-/// The statistics window: built on the first show(), 480 x 600 and resizable, kept when it is
-/// closed and brought to the front again by every later show().
+/// The statistics window: 480 x 600 and resizable, built by show() and destroyed once it has
+/// closed (the next show() builds it again, at the place and size it had).
 class StatisticsWindowController : public KeptWindowController
 {
     Q_OBJECT
@@ -24,8 +24,8 @@ public:
     explicit StatisticsWindowController(ApplicationMode &mode, QObject *parent = nullptr);
     ~StatisticsWindowController() override;
 
-    /// What fills the window when it is built; without one the window shows a placeholder. Has
-    /// no effect on a window already built.
+    /// What fills the window each time it is built; without one the window shows a placeholder.
+    /// Has no effect on a window already built.
     void setContentFactory(ContentFactory factory) { m_contentFactory = std::move(factory); }
 
     static QString title();
