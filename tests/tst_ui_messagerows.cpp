@@ -284,13 +284,19 @@ void TestUiMessageRows::serverFailureOnlyAfterAFailedStart()
     QTcpServer taken;
     QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
 
+    // The server's state decides, not its words (they are translated): before a start and
+    // after a stop it says why it is not listening, and that is no failure.
     LocalHTTPServer server(taken.serverPort(), QStringLiteral("token"));
-    QCOMPARE(MessageRowsSource::serverFailure(&server), QString()); // not started yet
-    server.start();
-    QVERIFY(!server.isListening());
-    QCOMPARE(MessageRowsSource::serverFailure(&server), server.lastError());
+    QCOMPARE(server.state(), LocalHTTPServer::State::notStarted);
     QVERIFY(!server.lastError().isEmpty());
+    QCOMPARE(MessageRowsSource::serverFailure(&server), QString());
+    server.start();
+    QCOMPARE(server.state(), LocalHTTPServer::State::failed);
+    QVERIFY(!server.lastError().isEmpty());
+    QCOMPARE(MessageRowsSource::serverFailure(&server), server.lastError());
     server.stop();
+    QCOMPARE(server.state(), LocalHTTPServer::State::stopped);
+    QVERIFY(!server.lastError().isEmpty());
     QCOMPARE(MessageRowsSource::serverFailure(&server), QString());
 
     LocalHTTPServer free(0, QStringLiteral("token"));
