@@ -1,9 +1,13 @@
+#include "agents/AgentConfigFile.h"
+#include "agents/HookInstaller.h"
+#include "agents/JsonFidelity.h"
 #include "app/Translations.h"
 #include "model/CsvExport.h"
 #include "model/Exercise.h"
 #include "views/MenuContentPresenter.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Which catalogue the desktop's language brings, the program's and Qt's, that they go with the
@@ -20,6 +24,8 @@ private slots:
     void language();
     void qtOwnTexts();
     void germanForms();
+    void agentFileErrors_data();
+    void agentFileErrors();
     void missingFoldersLoadNothing();
     void followsTheDesktop();
     void csvHeaderStaysEnglish();
@@ -142,6 +148,45 @@ void TranslationsTest::germanForms()
     QCOMPARE(pushUps.validationError(), std::nullopt);
     pushUps.name.clear();
     QCOMPARE(pushUps.validationError(), QStringLiteral("Der Name darf nicht leer sein."));
+}
+
+void TranslationsTest::agentFileErrors_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("parts");
+    QTest::newRow("German") << "de_DE"
+                            << QStringList{"/h/settings.json ist leer",
+                                           "/h/settings.json ist kein gültiges JSON: ",
+                                           "die Zahl 18446744073709551615 würde als ",
+                                           "Begleitskript: es gibt keinen Datenordner"};
+    QTest::newRow("English") << "en_US"
+                             << QStringList{"/h/settings.json is empty",
+                                            "/h/settings.json is not valid JSON: ",
+                                            "the number 18446744073709551615 would be written as ",
+                                            "companion script: there is no data folder"};
+}
+
+// What the core says about an agent's file reaches the Hooks tab: in the user's language, with
+// the path and Qt's own reason put in.
+void TranslationsTest::agentFileErrors()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, parts);
+    Translations translations;
+    QVERIFY(translations.install(*QCoreApplication::instance(), QLocale(locale)));
+    const QString path = QStringLiteral("/h/settings.json");
+    QString empty;
+    QVERIFY(!AgentConfigFile::parseObject(path, " \n", &empty));
+    QString invalid;
+    QVERIFY(!AgentConfigFile::parseObject(path, "{", &invalid));
+    const QString number = JsonFidelity::unrepresentableValue(R"({"a": 18446744073709551615})");
+    const QTemporaryDir home;
+    const HookInstaller::Result result = HookInstaller(home.path(), QString()).install();
+    QCOMPARE(result.errors.size(), 1);
+    const QStringList got{empty, invalid, number, result.errors.first()};
+    for (int i = 0; i < parts.size(); ++i) {
+        QVERIFY2(got.at(i).startsWith(parts.at(i)), qPrintable(got.at(i)));
+    }
 }
 
 void TranslationsTest::missingFoldersLoadNothing()

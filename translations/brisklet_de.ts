@@ -139,6 +139,41 @@
     </message>
 </context>
 <context>
+    <name>AgentConfigFile</name>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is empty</source>
+        <translation>%1 ist leer</translation>
+    </message>
+    <message>
+        <source>%1 is not valid JSON: %2 at offset %3</source>
+        <translation>%1 ist kein gültiges JSON: %2 an Position %3</translation>
+    </message>
+    <message>
+        <source>%1 does not hold a JSON object</source>
+        <translation>%1 enthält kein JSON-Objekt</translation>
+    </message>
+    <message>
+        <source>cannot create the folder %1</source>
+        <translation>der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>%1 kept changing while it was being updated (another program is writing it); it was left as that program wrote it</source>
+        <translation>%1 hat sich während der Aktualisierung immer wieder geändert (ein anderes Programm schreibt die Datei); sie bleibt so, wie dieses Programm sie geschrieben hat</translation>
+    </message>
+    <message>
+        <source>%1 was left unchanged because rewriting it would change a value: %2</source>
+        <translation>%1 bleibt unverändert, weil ein erneutes Schreiben einen Wert ändern würde: %2</translation>
+    </message>
+    <message>
+        <source>%1 was left unchanged because its content cannot be written back as JSON without a change</source>
+        <translation>%1 bleibt unverändert, weil sich der Inhalt nicht ohne Änderung als JSON zurückschreiben lässt</translation>
+    </message>
+</context>
+<context>
     <name>AgentReconnectOffer</name>
     <message>
         <source>Reconnect agents</source>
@@ -227,6 +262,17 @@
     <message>
         <source>unknown error</source>
         <translation>unbekannter Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>CodexTrust</name>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not valid TOML: %2 at line %3</source>
+        <translation>%1 ist kein gültiges TOML: %2 in Zeile %3</translation>
     </message>
 </context>
 <context>
@@ -455,6 +501,29 @@ Es wohnt im Infobereich; ein zweiter Start öffnet das laufende Brisklet.</trans
     </message>
 </context>
 <context>
+    <name>HookInstaller</name>
+    <message>
+        <source>companion script: %1</source>
+        <translation>Begleitskript: %1</translation>
+    </message>
+    <message>
+        <source>a control character</source>
+        <translation>ein Steuerzeichen</translation>
+    </message>
+    <message>
+        <source>the path %1 holds %2, which not every shell an agent may use reads literally; the hooks were not installed</source>
+        <translation>der Pfad %1 enthält %2, das nicht jede Shell, die ein Agent verwenden kann, wörtlich liest; die Hooks wurden nicht installiert</translation>
+    </message>
+    <message>
+        <source>there is no data folder to keep it in; the hooks were not installed</source>
+        <translation>es gibt keinen Datenordner, in dem es liegen könnte; die Hooks wurden nicht installiert</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user; the hooks were not installed</source>
+        <translation>%1 gehört einem anderen Benutzer; die Hooks wurden nicht installiert</translation>
+    </message>
+</context>
+<context>
     <name>HooksSettingsView</name>
     <message>
         <source>Agents</source>
@@ -519,6 +588,36 @@ Es wohnt im Infobereich; ein zweiter Start öffnet das laufende Brisklet.</trans
     <message>
         <source>A new port or token leaves the hooks unchanged, so that trust stays.</source>
         <translation>Ein neuer Port oder Token lässt die Hooks unverändert, das Vertrauen bleibt also bestehen.</translation>
+    </message>
+</context>
+<context>
+    <name>JsonFidelity</name>
+    <message>
+        <source>the number %1 cannot be read</source>
+        <translation>die Zahl %1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>the number %1 would be written as %2</source>
+        <translation>die Zahl %1 würde als %2 geschrieben</translation>
+    </message>
+    <message>
+        <source>a string is not terminated</source>
+        <translation>eine Zeichenkette ist nicht abgeschlossen</translation>
+    </message>
+    <message>
+        <source>a text that begins with U+FEFF (a byte order mark) would lose that character</source>
+        <translation>ein Text, der mit U+FEFF (einer Byte-Reihenfolge-Markierung) beginnt, würde dieses Zeichen verlieren</translation>
+    </message>
+    <message>
+        <source>the key &quot;%1&quot; appears more than once in one object</source>
+        <translation>der Schlüssel „%1“ kommt in einem Objekt mehrfach vor</translation>
+    </message>
+</context>
+<context>
+    <name>JsoncText</name>
+    <message>
+        <source>%1 holds too many entries of Brisklet&apos;s</source>
+        <translation>%1 enthält zu viele Einträge von Brisklet</translation>
     </message>
 </context>
 <context>
@@ -842,6 +941,13 @@ Es wohnt im Infobereich; ein zweiter Start öffnet das laufende Brisklet.</trans
     <message>
         <source>done</source>
         <translation>erledigt</translation>
+    </message>
+</context>
+<context>
+    <name>OwnFileAgent</name>
+    <message>
+        <source>cannot remove %1: %2</source>
+        <translation>%1 kann nicht entfernt werden: %2</translation>
     </message>
 </context>
 <context>

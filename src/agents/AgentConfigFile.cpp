@@ -3,6 +3,7 @@
 #include "agents/JsonFidelity.h"
 #include "model/AtomicWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,12 +32,14 @@ std::optional<std::optional<QByteArray>> AgentConfigFile::read(const QString &pa
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        *error = QCoreApplication::translate("AgentConfigFile", "cannot read %1: %2")
+                     .arg(path, file.errorString());
         return std::nullopt;
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        *error = QCoreApplication::translate("AgentConfigFile", "cannot read %1: %2")
+                     .arg(path, file.errorString());
         return std::nullopt;
     }
     return std::optional<QByteArray>(std::move(bytes));
@@ -46,19 +49,21 @@ std::optional<QJsonObject> AgentConfigFile::parseObject(const QString &path,
                                                         const QByteArray &bytes, QString *error)
 {
     if (bytes.trimmed().isEmpty()) {
-        *error = QStringLiteral("%1 is empty").arg(path);
+        *error = QCoreApplication::translate("AgentConfigFile", "%1 is empty").arg(path);
         return std::nullopt;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         // One arg() call: a "%" in the path must not be taken for a placeholder.
-        *error = QStringLiteral("%1 is not valid JSON: %2 at offset %3")
-                     .arg(path, parseError.errorString(), QString::number(parseError.offset));
+        *error =
+            QCoreApplication::translate("AgentConfigFile", "%1 is not valid JSON: %2 at offset %3")
+                .arg(path, parseError.errorString(), QString::number(parseError.offset));
         return std::nullopt;
     }
     if (!document.isObject()) {
-        *error = QStringLiteral("%1 does not hold a JSON object").arg(path);
+        *error = QCoreApplication::translate("AgentConfigFile", "%1 does not hold a JSON object")
+                     .arg(path);
         return std::nullopt;
     }
     return JsonFidelity::normalized(document.object());
@@ -87,7 +92,8 @@ QString AgentConfigFile::update(const QString &path, WhenMissing whenMissing, co
         }
         const QString folder = QFileInfo(path).absolutePath();
         if (!QDir().mkpath(folder)) {
-            return QStringLiteral("cannot create the folder %1").arg(folder);
+            return QCoreApplication::translate("AgentConfigFile", "cannot create the folder %1")
+                .arg(folder);
         }
         if (beforeReplace) {
             beforeReplace(path);
@@ -103,8 +109,9 @@ QString AgentConfigFile::update(const QString &path, WhenMissing whenMissing, co
             before->has_value() ? QFileInfo(path).permissions() : privateFileMode;
         return AtomicWriter::write(path, *bytes, mode);
     }
-    return QStringLiteral("%1 kept changing while it was being updated (another program is "
-                          "writing it); it was left as that program wrote it")
+    return QCoreApplication::translate(
+               "AgentConfigFile", "%1 kept changing while it was being updated (another program is "
+                                  "writing it); it was left as that program wrote it")
         .arg(path);
 }
 
@@ -122,7 +129,8 @@ QString AgentConfigFile::updateJson(const QString &path, WhenMissing whenMissing
             }
             const QString change = JsonFidelity::unrepresentableValue(*current);
             if (!change.isEmpty()) {
-                *error = QStringLiteral(
+                *error = QCoreApplication::translate(
+                             "AgentConfigFile",
                              "%1 was left unchanged because rewriting it would change a value: %2")
                              .arg(path, change);
                 return std::nullopt;
@@ -135,8 +143,9 @@ QString AgentConfigFile::updateJson(const QString &path, WhenMissing whenMissing
         }
         const QByteArray bytes = QJsonDocument(updated).toJson(QJsonDocument::Indented);
         if (JsonFidelity::normalized(QJsonDocument::fromJson(bytes).object()) != updated) {
-            *error = QStringLiteral("%1 was left unchanged because its content cannot be "
-                                    "written back as JSON without a change")
+            *error = QCoreApplication::translate(
+                         "AgentConfigFile", "%1 was left unchanged because its content cannot be "
+                                            "written back as JSON without a change")
                          .arg(path);
             return std::nullopt;
         }

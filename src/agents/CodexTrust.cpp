@@ -1,5 +1,6 @@
 #include "agents/CodexTrust.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -73,17 +74,19 @@ std::optional<QHash<QString, QString>> CodexTrust::trustedHashes(const QString &
     }
     QFile file(configPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        return fail(QStringLiteral("cannot read %1: %2").arg(configPath, file.errorString()));
+        return fail(QCoreApplication::translate("CodexTrust", "cannot read %1: %2")
+                        .arg(configPath, file.errorString()));
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        return fail(QStringLiteral("cannot read %1: %2").arg(configPath, file.errorString()));
+        return fail(QCoreApplication::translate("CodexTrust", "cannot read %1: %2")
+                        .arg(configPath, file.errorString()));
     }
     const toml::parse_result parsed =
         toml::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (!parsed) {
         const toml::parse_error &parseError = parsed.error();
-        return fail(QStringLiteral("%1 is not valid TOML: %2 at line %3")
+        return fail(QCoreApplication::translate("CodexTrust", "%1 is not valid TOML: %2 at line %3")
                         .arg(configPath,
                              QString::fromUtf8(parseError.description().data(),
                                                qsizetype(parseError.description().size())),

@@ -10,6 +10,7 @@
 #include "model/AtomicWriter.h"
 #include "model/DataFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +26,11 @@
 
 namespace {
 
-const QString scriptPrefix = QStringLiteral("companion script: ");
+// Read when the error is made: the translation is installed after this file's statics.
+QString scriptProblem(const QString &reason)
+{
+    return QCoreApplication::translate("HookInstaller", "companion script: %1").arg(reason);
+}
 
 const QFileDevice::Permissions scriptMode =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
@@ -151,10 +156,12 @@ QString HookInstaller::scriptPathProblem(const QString &scriptPath)
         return {};
     }
     const QString shown = bad.unicode() < 0x20 || bad.unicode() == 0x7f
-                              ? QStringLiteral("a control character")
+                              ? QCoreApplication::translate("HookInstaller", "a control character")
                               : QStringLiteral("\u201C%1\u201D").arg(bad);
-    return QStringLiteral("the path %1 holds %2, which not every shell an agent may use reads "
-                          "literally; the hooks were not installed")
+    return QCoreApplication::translate(
+               "HookInstaller",
+               "the path %1 holds %2, which not every shell an agent may use reads "
+               "literally; the hooks were not installed")
         .arg(QDir::toNativeSeparators(scriptPath), shown);
 }
 
@@ -212,7 +219,7 @@ void HookInstaller::writeScript(Result &result) const
     // place, and must never find it without its execute bits.
     const QString error = AtomicWriter::write(scriptPath(), text, scriptMode);
     if (!error.isEmpty()) {
-        result.errors.append(scriptPrefix + error);
+        result.errors.append(scriptProblem(error));
     }
 }
 
@@ -222,21 +229,21 @@ HookInstaller::Result HookInstaller::install() const
     // The agents run whatever stands at the script's path: never point them into a folder that
     // another user controls, nor at a path that would depend on where the agent happens to run.
     if (m_appFolderPath.isEmpty()) {
-        result.errors.append(scriptPrefix +
-                             QStringLiteral("there is no data folder to keep it in; the hooks "
-                                            "were not installed"));
+        result.errors.append(scriptProblem(QCoreApplication::translate(
+            "HookInstaller", "there is no data folder to keep it in; the hooks "
+                             "were not installed")));
         return result;
     }
     const QString unsafe = scriptPathProblem(scriptPath());
     if (!unsafe.isEmpty()) {
-        result.errors.append(scriptPrefix + unsafe);
+        result.errors.append(scriptProblem(unsafe));
         return result;
     }
     if (DataFolder::prepare(m_appFolderPath) == DataFolder::Status::foreign) {
-        result.errors.append(
-            scriptPrefix +
-            QStringLiteral("%1 belongs to another user; the hooks were not installed")
-                .arg(QDir::toNativeSeparators(m_appFolderPath)));
+        result.errors.append(scriptProblem(
+            QCoreApplication::translate("HookInstaller",
+                                        "%1 belongs to another user; the hooks were not installed")
+                .arg(QDir::toNativeSeparators(m_appFolderPath))));
         return result;
     }
     writeScript(result);

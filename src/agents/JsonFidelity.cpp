@@ -1,5 +1,6 @@
 #include "agents/JsonFidelity.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QList>
@@ -28,7 +29,8 @@ QString numberChange(const QByteArray &token)
 {
     QByteArray written = QJsonDocument::fromJson("[" + token + "]").toJson(QJsonDocument::Compact);
     if (written.size() < 2) {
-        return QStringLiteral("the number %1 cannot be read").arg(QString::fromLatin1(token));
+        return QCoreApplication::translate("JsonFidelity", "the number %1 cannot be read")
+            .arg(QString::fromLatin1(token));
     }
     written = written.mid(1, written.size() - 2);
     const bool integerSyntax = !token.contains('.') && !token.contains('e') && !token.contains('E');
@@ -48,7 +50,7 @@ QString numberChange(const QByteArray &token)
     if (kept) {
         return {};
     }
-    return QStringLiteral("the number %1 would be written as %2")
+    return QCoreApplication::translate("JsonFidelity", "the number %1 would be written as %2")
         .arg(QString::fromLatin1(token), QString::fromLatin1(written));
 }
 
@@ -101,16 +103,19 @@ QString JsonFidelity::unrepresentableValue(const QByteArray &json)
                 end += json.at(end) == '\\' ? 2 : 1;
             }
             if (end >= size) {
-                return QStringLiteral("a string is not terminated");
+                return QCoreApplication::translate("JsonFidelity", "a string is not terminated");
             }
             if (beginsWithByteOrderMark(json.mid(i + 1, end - i - 1))) {
-                return QStringLiteral("a text that begins with U+FEFF (a byte order mark) would "
-                                      "lose that character");
+                return QCoreApplication::translate(
+                    "JsonFidelity", "a text that begins with U+FEFF (a byte order mark) would "
+                                    "lose that character");
             }
             if (!open.isEmpty() && open.last().isObject && open.last().expectKey) {
                 const QString key = decodedKey(json.mid(i, end - i + 1));
                 if (open.last().keys.contains(key)) {
-                    return QStringLiteral("the key \"%1\" appears more than once in one object")
+                    return QCoreApplication::translate(
+                               "JsonFidelity",
+                               "the key \"%1\" appears more than once in one object")
                         .arg(key);
                 }
                 open.last().keys.insert(key);

@@ -3,6 +3,7 @@
 #include "agents/AgentConfigFile.h"
 #include "agents/JsonFidelity.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QList>
@@ -286,7 +287,8 @@ std::optional<QByteArray> applyAll(const QString &path, QByteArray text, QString
         }
         text.replace(edit->begin, edit->end - edit->begin, edit->replacement);
     }
-    *error = QStringLiteral("%1 holds too many entries of Brisklet's").arg(path);
+    *error = QCoreApplication::translate("JsoncText", "%1 holds too many entries of Brisklet's")
+                 .arg(path);
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "agents/AgentConfigFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -26,7 +27,8 @@ Agent::Outcome OwnFileAgent::uninstall() const
     }
     QFile file(path);
     if (!file.remove()) {
-        outcome.error = QStringLiteral("cannot remove %1: %2").arg(path, file.errorString());
+        outcome.error = QCoreApplication::translate("OwnFileAgent", "cannot remove %1: %2")
+                            .arg(path, file.errorString());
         return outcome;
     }
     outcome.handled = true;
