@@ -70,6 +70,33 @@ void answer(AppDelegate &delegate, SingleInstance::Request request)
     }
 }
 
+/// A start that prints and ends: the help, the version, a refused command line, or a hook
+/// command. What it prints speaks the desktop's language: a translator needs an application
+/// object, and a plain one needs no display. Only such a start makes it, so that a normal start
+/// pays nothing for it; the options are read again, their texts now translated.
+int runPrinting(int argc, char *argv[], const QStringList &arguments)
+{
+    int coreArgc = argc > 0 ? 1 : 0;
+    QCoreApplication core(coreArgc, argv);
+    Translations translations;
+    translations.install(core);
+    const CommandLine::Request request =
+        CommandLine(QStringLiteral(BRISKLET_VERSION)).parse(arguments);
+    if (request.exitStatus) {
+        std::fputs(request.output.toLocal8Bit().constData(), stdout);
+        std::fputs(request.error.toLocal8Bit().constData(), stderr);
+        return *request.exitStatus;
+    }
+    // The agents' hooks need no display and no running copy: the files are the same either way,
+    // and a running Brisklet sees the change in them on its own.
+    const HookInstaller installer(QDir::homePath(), applicationDataFolder(),
+                                  QProcessEnvironment::systemEnvironment());
+    const HookCommands::Outcome outcome = HookCommands::run(hookAction(request.hooks), installer);
+    std::fputs(outcome.output.toLocal8Bit().constData(), stdout);
+    std::fputs(outcome.error.toLocal8Bit().constData(), stderr);
+    return outcome.exitStatus;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -80,24 +107,10 @@ int main(int argc, char *argv[])
     for (int index = 0; index < argc; ++index) {
         arguments.append(QString::fromLocal8Bit(argv[index]));
     }
-    CommandLine commandLine(QStringLiteral(BRISKLET_VERSION));
-    const CommandLine::Request request = commandLine.parse(arguments);
-    if (request.exitStatus) {
-        std::fputs(request.output.toLocal8Bit().constData(), stdout);
-        std::fputs(request.error.toLocal8Bit().constData(), stderr);
-        return *request.exitStatus;
-    }
-
-    // The agents' hooks need no display and no running copy: the files are the same either way,
-    // and a running Brisklet sees the change in them on its own.
-    if (request.hooks != CommandLine::Hooks::none) {
-        const HookInstaller installer(QDir::homePath(), applicationDataFolder(),
-                                      QProcessEnvironment::systemEnvironment());
-        const HookCommands::Outcome outcome =
-            HookCommands::run(hookAction(request.hooks), installer);
-        std::fputs(outcome.output.toLocal8Bit().constData(), stdout);
-        std::fputs(outcome.error.toLocal8Bit().constData(), stderr);
-        return outcome.exitStatus;
+    const CommandLine::Request request =
+        CommandLine(QStringLiteral(BRISKLET_VERSION)).parse(arguments);
+    if (request.exitStatus || request.hooks != CommandLine::Hooks::none) {
+        return runPrinting(argc, argv, arguments);
     }
 
     // A login over ssh or a service without a session: Qt would abort in the QApplication with

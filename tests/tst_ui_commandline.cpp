@@ -1,8 +1,11 @@
 #include "app/CommandLine.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 
-// The options as the parser reads them; tst_endtoend runs them through the real program.
+// The options as the parser reads them; tst_endtoend runs them through the real program, the
+// last test here only for the language of what the program prints.
 
 Q_DECLARE_METATYPE(CommandLine::Window)
 Q_DECLARE_METATYPE(CommandLine::Hooks)
@@ -17,6 +20,8 @@ private slots:
     void hookOptions_data();
     void hookOptions();
     void helpNamesEveryOptionAndTheProgram();
+    void programPrintsInTheDesktopsLanguage_data();
+    void programPrintsInTheDesktopsLanguage();
 };
 
 void CommandLineTest::reads_data()
@@ -120,6 +125,55 @@ void CommandLineTest::helpNamesEveryOptionAndTheProgram()
     QVERIFY(!help.contains(QLatin1String("<executable_name>")));
     // Qt's own options are not read, so they are not offered either.
     QVERIFY(!help.contains(QLatin1String("--help-all")));
+}
+
+void CommandLineTest::programPrintsInTheDesktopsLanguage_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<QStringList>("printed"); // on standard output, then on standard error
+    // Ours and Qt's texts ("Optionen:", "Unbekannte Option"), in one language.
+    QTest::newRow("German help") << "de_DE.UTF-8"
+                                 << "--help" << 0
+                                 << QStringList{"Aufruf: brisklet [Optionen]",
+                                                "Optionen:", "Diese Hilfe anzeigen und beenden."};
+    QTest::newRow("German refusal") << "de_DE.UTF-8"
+                                    << "--bogus" << 2
+                                    << QStringList{"brisklet: Unbekannte Option 'bogus'.",
+                                                   "„brisklet --help“ zeigt die Optionen."};
+    QTest::newRow("German version") << "de_DE.UTF-8"
+                                    << "--version" << 0 << QStringList{"Brisklet "};
+    QTest::newRow("English help") << "en_US.UTF-8"
+                                  << "--help" << 0
+                                  << QStringList{"Usage: brisklet [options]",
+                                                 "Options:", "Show this help and exit."};
+}
+
+// The program prints these before it has a window or a display: the texts must be translated
+// all the same.
+void CommandLineTest::programPrintsInTheDesktopsLanguage()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, option);
+    QFETCH(int, exitStatus);
+    QFETCH(QStringList, printed);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        environment.remove(QLatin1String(name));
+    }
+    environment.insert(QStringLiteral("LANG"), lang);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(BRISKLET_EXECUTABLE), {option});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), exitStatus);
+    const QString text = QString::fromUtf8(program.readAllStandardOutput()) +
+                         QString::fromUtf8(program.readAllStandardError());
+    for (const QString &part : printed) {
+        QVERIFY2(text.contains(part), qPrintable(text));
+    }
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)
