@@ -15,6 +15,8 @@ packages=(
     desktop-file-utils
     libtomlplusplus-dev
     dbus-daemon
+    # What the program shows, read as a screen reader reads it (the German texts' test).
+    at-spi2-core python3-pyatspi
     appstream dpkg-dev file librsvg2-bin
     libxcb1-dev libxcb-shape0-dev xdotool x11-utils xcompmgr
     # The tray: the colour emoji of the popover's texts, a tray for the XEmbed benchmark.
