@@ -78,6 +78,9 @@ void GalleryContext::captureScreen(const QString &name, int settleMs)
         std::fprintf(stderr, "gallery: no screen for %s\n", qPrintable(name));
         return;
     }
+    if (m_checks) {
+        m_problems << m_checks->checkScreen(name);
+    }
     save(screen->grabWindow(0).toImage(), name);
 }
 

@@ -4,8 +4,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,6 +187,69 @@ QStringList ViewChecks::fitProblems(const QWidget *widget) const
     return problems;
 }
 
+QStringList ViewChecks::drawnTextProblems(const QGraphicsView *view, const QString &where) const
+{
+    QStringList problems;
+    if (!view->scene()) {
+        return problems;
+    }
+    struct Drawn
+    {
+        const QGraphicsTextItem *item;
+        QString text;
+        QRectF rect; // in the view's coordinates
+    };
+    QList<Drawn> drawn;
+    for (const QGraphicsItem *item : view->scene()->items()) {
+        const auto *textItem = qgraphicsitem_cast<const QGraphicsTextItem *>(item);
+        if (!textItem || !textItem->isVisible()) {
+            continue;
+        }
+        const QString text = textItem->toPlainText().trimmed();
+        if (text.isEmpty()) {
+            continue;
+        }
+        drawn.append(
+            {textItem, text, view->mapFromScene(textItem->sceneBoundingRect()).boundingRect()});
+    }
+    const QRectF inside = view->viewport()->rect();
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        const Drawn &d = drawn.at(i);
+        const QString quoted = QStringLiteral(" \"") + d.text.left(60) + QStringLiteral("\" ");
+        // Qt Charts shortens a label that has no room to "...".
+        if (d.text.endsWith(QLatin1String("...")) || d.text.endsWith(QChar(0x2026))) {
+            problems << where + quoted + QStringLiteral("is cut");
+        }
+        // A text item's box has a few pixels of margin around the glyphs.
+        const QRectF glyphs = d.rect.adjusted(2, 2, -2, -2);
+        if (!inside.contains(glyphs)) {
+            problems << where + quoted + QStringLiteral("leaves its view");
+        }
+        for (qsizetype j = i + 1; j < drawn.size(); ++j) {
+            const QRectF other = drawn.at(j).rect.adjusted(2, 2, -2, -2);
+            if (glyphs.intersects(other)) {
+                problems << where + quoted + QStringLiteral("overlaps \"") +
+                                drawn.at(j).text.left(60) + QLatin1Char('"');
+            }
+        }
+        if (!englishText(d.text).isEmpty()) {
+            problems << where + QStringLiteral(" shows English: \"") + d.text + QLatin1Char('"');
+        }
+    }
+    return problems;
+}
+
+QStringList ViewChecks::checkScreen(const QString &name) const
+{
+    QStringList problems;
+    for (const QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            problems << check(window, name);
+        }
+    }
+    return problems;
+}
+
 QStringList ViewChecks::check(const QWidget *view, const QString &name) const
 {
     // What moves now (a step sliding in or out) is judged where it comes to rest, not here.
@@ -214,6 +281,9 @@ QStringList ViewChecks::check(const QWidget *view, const QString &name) const
             problems << where + QStringLiteral(" \"") +
                             readable(textsOf(widget).join(QLatin1Char(' '))).left(60) +
                             QStringLiteral("\" ") + problem;
+        }
+        if (const auto *graphics = qobject_cast<const QGraphicsView *>(widget)) {
+            problems << drawnTextProblems(graphics, where);
         }
         for (const QString &text : textsOf(widget)) {
             const QString english = englishText(text);

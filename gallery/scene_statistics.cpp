@@ -71,6 +71,8 @@ void capture(GalleryContext &ctx, const QString &name,
     prepare(store, folder.path());
     AgentActivityLog log(store);
     StatisticsView view(store, &log, 30);
+    // The program's charts follow the desktop's locale; here the gallery's language stands in.
+    view.setChartLocale(QLocale());
     view.setWindowTitle(
         QCoreApplication::translate("StatisticsWindowController", "Brisklet Statistics"));
     view.resize(windowWidth, windowHeight);
