@@ -58,12 +58,14 @@ struct Card
 QImage onBackdrop(QWidget *panel, const QString &palette)
 {
     const QPixmap card = panel->grab();
-    QImage image(card.size() * card.devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+    // The pixmap's size is in device pixels already.
+    QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(card.devicePixelRatio());
     QPainter painter(&image);
     const QRectF area(QPointF(0, 0), card.deviceIndependentSize());
     QLinearGradient backdrop(area.topLeft(), area.bottomRight());
-    if (palette == QLatin1String("dark")) {
+    // "dark", "kde-dark", and either as "dark-2x" on a screen at twice the scale.
+    if (palette.contains(QLatin1String("dark"))) {
         backdrop.setColorAt(0, QColor(0x23, 0x2a, 0x3a));
         backdrop.setColorAt(1, QColor(0x3b, 0x2a, 0x3f));
     } else {
