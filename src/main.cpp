@@ -70,10 +70,11 @@ void answer(AppDelegate &delegate, SingleInstance::Request request)
     }
 }
 
-/// A start that prints and ends: the help, the version, a refused command line, or a hook
-/// command. What it prints speaks the desktop's language: a translator needs an application
-/// object, and a plain one needs no display. Only such a start makes it, so that a normal start
-/// pays nothing for it; the options are read again, their texts now translated.
+/// A start that prints and ends: the help, the version, a refused command line, a hook command,
+/// or a start without a display. What it prints speaks the desktop's language: a translator
+/// needs an application object, and a plain one needs no display. Only such a start makes it,
+/// so that a normal start pays nothing for it; the options are read again, their texts now
+/// translated.
 int runPrinting(int argc, char *argv[], const QStringList &arguments)
 {
     int coreArgc = argc > 0 ? 1 : 0;
@@ -86,6 +87,15 @@ int runPrinting(int argc, char *argv[], const QStringList &arguments)
         std::fputs(request.output.toLocal8Bit().constData(), stdout);
         std::fputs(request.error.toLocal8Bit().constData(), stderr);
         return *request.exitStatus;
+    }
+    // A login over ssh or a service without a session: Qt would abort in the QApplication with
+    // a page about plugins; one line saying what is missing serves the user better.
+    if (request.hooks == CommandLine::Hooks::none) {
+        const QString line = QCoreApplication::translate(
+            "main", "Brisklet: no graphical session to show in (neither DISPLAY nor "
+                    "WAYLAND_DISPLAY is set)");
+        std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        return 1;
     }
     // The agents' hooks need no display and no running copy: the files are the same either way,
     // and a running Brisklet sees the change in them on its own.
@@ -109,17 +119,9 @@ int main(int argc, char *argv[])
     }
     const CommandLine::Request request =
         CommandLine(QStringLiteral(BRISKLET_VERSION)).parse(arguments);
-    if (request.exitStatus || request.hooks != CommandLine::Hooks::none) {
+    if (request.exitStatus || request.hooks != CommandLine::Hooks::none ||
+        !PlatformChoice::hasGraphicalSession(PlatformChoice::Environment::current())) {
         return runPrinting(argc, argv, arguments);
-    }
-
-    // A login over ssh or a service without a session: Qt would abort in the QApplication with
-    // a page about plugins; one line saying what is missing serves the user better.
-    if (!PlatformChoice::hasGraphicalSession(PlatformChoice::Environment::current())) {
-        std::fputs("Brisklet: no graphical session to show in (neither DISPLAY nor "
-                   "WAYLAND_DISPLAY is set)\n",
-                   stderr);
-        return 1;
     }
     // Must be decided before the QApplication picks its platform plugin.
     PlatformChoice::apply();

@@ -144,6 +144,11 @@ void CommandLineTest::programPrintsInTheDesktopsLanguage_data()
                                                    "„brisklet --help“ zeigt die Optionen."};
     QTest::newRow("German version") << "de_DE.UTF-8"
                                     << "--version" << 0 << QStringList{"Brisklet "};
+    // No option at all, and no display to show in (the test gives it none).
+    QTest::newRow("German, no display")
+        << "de_DE.UTF-8"
+        << "" << 1
+        << QStringList{"Brisklet: keine grafische Sitzung", "weder DISPLAY noch WAYLAND_DISPLAY"};
     QTest::newRow("English help") << "en_US.UTF-8"
                                   << "--help" << 0
                                   << QStringList{"Usage: brisklet [options]",
@@ -159,13 +164,15 @@ void CommandLineTest::programPrintsInTheDesktopsLanguage()
     QFETCH(int, exitStatus);
     QFETCH(QStringList, printed);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    for (const char *name :
+         {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         environment.remove(QLatin1String(name));
     }
     environment.insert(QStringLiteral("LANG"), lang);
     QProcess program;
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(BRISKLET_EXECUTABLE), {option});
+    program.start(QStringLiteral(BRISKLET_EXECUTABLE),
+                  option.isEmpty() ? QStringList() : QStringList{option});
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), exitStatus);

@@ -1260,4 +1260,11 @@ Es wohnt im Infobereich; ein zweiter Start öffnet das laufende Brisklet.</trans
         <translation>eine unlesbare Zustandsdatei konnte nicht beiseitegelegt werden</translation>
     </message>
 </context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Brisklet: no graphical session to show in (neither DISPLAY nor WAYLAND_DISPLAY is set)</source>
+        <translation>Brisklet: keine grafische Sitzung, in der es sich zeigen kann (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt)</translation>
+    </message>
+</context>
 </TS>
