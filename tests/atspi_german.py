@@ -26,7 +26,8 @@ except ImportError:
     print('SKIP: python3-pyatspi is not installed')
     sys.exit(77)
 
-STEP_TIMEOUT = 15
+# Generous for a loaded machine or the sanitizer build; a view that shows comes in a second.
+STEP_TIMEOUT = 30
 
 
 def english_texts(catalogue):
