@@ -1,14 +1,17 @@
 // The floating nudge card: an activity with reps at 3 of 40, a check activity, a long name, a
-// goal already met, half-way through its entrance, and with confetti after "done"; drawn as a
+// goal already met, half-way through its entrance, with confetti after "done", and standing in
+// for the notification of the discreet style where no notification service runs; drawn as a
 // compositor shows it (over a backdrop, with its shadow), and once as a screen grab of a desktop
 // without a compositor, where the window is cut to the card's shape.
 
 #include "Gallery.h"
+#include "app/NudgeNotification.h"
 #include "app/OverlayController.h"
 #include "app/OverlayPanel.h"
 #include "views/OverlayView.h"
 #include "views/components/ReducedMotion.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -139,6 +142,35 @@ const GalleryScene confetti("card", [](GalleryContext &ctx) {
     card.controller.view()->doneButton()->click();
     GalleryContext::wait(250);
     ctx.save(onBackdrop(card.controller.panel(), ctx.palette()), QStringLiteral("card-confetti"));
+});
+
+const GalleryScene withoutNotifications("card", [](GalleryContext &ctx) {
+    // "Discreet (notification)" on a bus without a notification service: nothing takes the
+    // nudge, and the card comes instead.
+    GalleryFixture &fixture = ctx.fixture();
+    ReducedMotion motion{ReducedMotion::Readers{}};
+    motion.setOverride(true);
+    NudgeNotification notification(QDBusConnection(QStringLiteral("no notification service")),
+                                   *fixture.store, *fixture.engine);
+    OverlayController controller(*fixture.store, *fixture.engine, *fixture.feedback, motion,
+                                 &notification);
+    controller.setCompositorCheck([] { return true; });
+    controller.panel();
+    const QString id = fixture.store->state().exercises.first().id;
+    fixture.store->update([&](AppState &state) {
+        state.settings.alertIntensity = Settings::AlertIntensity::discreet;
+        state.settings.cooldownMinutes = 0;
+        state.progress.completed.insert(id, 3);
+    });
+    fixture.engine->handleAgentStart();
+    for (int waited = 0;
+         waited < NudgeNotification::answerTimeoutMs + 1000 && !controller.panel()->isVisible();
+         waited += 100) {
+        GalleryContext::wait(100);
+    }
+    GalleryContext::wait(700);
+    ctx.save(onBackdrop(controller.panel(), ctx.palette()),
+             QStringLiteral("card-discreet-without-notifications"));
 });
 
 const GalleryScene withoutCompositor("card", [](GalleryContext &ctx) {

@@ -53,6 +53,7 @@ private slots:
     void ringStrokeIsCentredOnItsDiameter();
     void gradientButtonPressedLook();
     void gradientButtonLayout();
+    void gradientButtonTextReads();
     void gradientButtonFocusRing_data();
     void gradientButtonFocusRing();
     void glassTint();
@@ -273,6 +274,22 @@ void TestComponents::gradientButtonPressedLook()
     QCOMPARE(GradientButtonStyle::look(&plain).opacity, 1.0);
 }
 
+void TestComponents::gradientButtonTextReads()
+{
+    // Its white text against what is painted under it, from one end of the gradient to the other.
+    QPushButton button;
+    GradientButtonStyle::apply(&button);
+    button.resize(240, 40);
+    const QImage image = button.grab().toImage();
+    for (int x = 12; x <= 228; x += 24) {
+        for (const int y : {10, 20, 30}) {
+            const QColor under = image.pixelColor(x, y);
+            QVERIFY2(Theme::contrast(Qt::white, under) >= 4.5,
+                     qPrintable(QStringLiteral("%1 at %2,%3").arg(under.name()).arg(x).arg(y)));
+        }
+    }
+}
+
 void TestComponents::gradientButtonLayout()
 {
     QWidget window;
@@ -291,7 +308,7 @@ void TestComponents::gradientButtonLayout()
     // The gradient fills the middle; white text goes over it.
     const QImage image = button->grab().toImage();
     const QColor left = image.pixelColor(6, button->height() / 2);
-    QVERIFY2(left.red() > 200 && left.green() < 160, qPrintable(left.name()));
+    QVERIFY2(left.red() > 180 && left.green() < 120, qPrintable(left.name()));
     bool white = false;
     for (int x = 0; x < image.width() && !white; ++x) {
         white = image.pixelColor(x, button->height() / 2).lightness() > 240;

@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -251,6 +253,14 @@ void MenuContentView::buildMiddle(QBoxLayout *layout)
                               [this, option] { m_engine.snooze(option); });
     }
     m_snooze->setMenu(snoozeMenu);
+    // The style draws the menu's arrow in the bottom-right corner over a centred label that
+    // takes the whole width: room for the arrow beside the text.
+    QStyleOptionToolButton option;
+    option.initFrom(m_snooze);
+    option.features |= QStyleOptionToolButton::HasMenu;
+    m_snooze->setMinimumWidth(
+        m_snooze->sizeHint().width() +
+        m_snooze->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, m_snooze));
     snoozeRow->addWidget(m_snooze);
     card->addLayout(snoozeRow);
     middle->addWidget(m_card);

@@ -113,7 +113,7 @@ void GradientButtonPainter::paint()
     painter.setOpacity(now.opacity * (m_button->isEnabled() ? 1.0 : 0.5));
 
     const QPainterPath shape = ContinuousCorners::path(bounds.adjusted(1, 1, -1, -1), cornerRadius);
-    painter.fillPath(shape, Theme::accentGradient(bounds));
+    painter.fillPath(shape, Theme::buttonGradient(bounds));
     if (showsFocusRing()) {
         // The keyboard user must see which control Space and Enter act on.
         QPen focus(m_button->palette().color(QPalette::Highlight), 2);

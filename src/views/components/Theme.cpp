@@ -12,6 +12,15 @@ QLinearGradient Theme::accentGradient(const QRectF &rect)
     return gradient;
 }
 
+QLinearGradient Theme::buttonGradient(const QRectF &rect)
+{
+    // The accent's hues, deep enough that white text reads at 4.5:1 on every point between.
+    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+    gradient.setColorAt(0, QColor(199, 80, 28));
+    gradient.setColorAt(1, QColor(210, 50, 95));
+    return gradient;
+}
+
 QColor Theme::accent()
 {
     return QColor::fromRgbF(0.98f, 0.36f, 0.31f);

@@ -15,6 +15,8 @@ class Theme
 public:
     /// From the warm orange at the top-left corner of `rect` to the raspberry at its bottom-right.
     static QLinearGradient accentGradient(const QRectF &rect);
+    /// The same gradient under white text: a darker orange to a darker raspberry.
+    static QLinearGradient buttonGradient(const QRectF &rect);
     static QColor accent();
     /// The green of success marks; dark enough for white backgrounds, bright enough for dark ones.
     static QColor success();
