@@ -58,14 +58,6 @@ struct ThreadCounts
 {
     // tid → (name, voluntary switches)
     QMap<QString, QPair<QString, qint64>> threads;
-    qint64 total() const
-    {
-        qint64 sum = 0;
-        for (const auto &entry : threads) {
-            sum += entry.second;
-        }
-        return sum;
-    }
 };
 
 Memory memoryOf(qint64 pid)
@@ -85,6 +77,17 @@ ThreadCounts threadsOf(qint64 pid)
         counts.threads.insert(tid, {name, procField(status, "voluntary_ctxt_switches")});
     }
     return counts;
+}
+
+/// The switches made over the window by the threads alive at its end. A thread that ended
+/// meanwhile (an idle pool thread expires after 30 s) would subtract its whole life otherwise.
+qint64 wokenSince(const ThreadCounts &before, const ThreadCounts &after)
+{
+    qint64 sum = 0;
+    for (auto it = after.threads.cbegin(); it != after.threads.cend(); ++it) {
+        sum += it.value().second - before.threads.value(it.key(), {QString(), 0}).second;
+    }
+    return sum;
 }
 
 /// A home of its own for one program, and for Brisklet a state file on a known free port.
@@ -212,8 +215,8 @@ bool measure(const QString &mode, const QString &platform, const QString &displa
     const double seconds = window.nsecsElapsed() / 1e9;
     ours.memory = memoryOf(app.pid());
     theirs.memory = memoryOf(bare.pid());
-    ours.wakeupsPerSecond = (ours.after.total() - ours.before.total()) / seconds;
-    theirs.wakeupsPerSecond = (theirs.after.total() - theirs.before.total()) / seconds;
+    ours.wakeupsPerSecond = wokenSince(ours.before, ours.after) / seconds;
+    theirs.wakeupsPerSecond = wokenSince(theirs.before, theirs.after) / seconds;
 
     const double launchOurs = median(briskletLaunch);
     const double launchFloor = median(floorLaunch);
