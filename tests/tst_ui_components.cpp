@@ -517,6 +517,14 @@ void TestComponents::textsReadOnDesktopPalettes()
     const QColor base = palette.color(QPalette::Active, QPalette::Base);
     QVERIFY2(Theme::contrast(Theme::secondary(palette), window) >= 4.5,
              qPrintable(QString::number(Theme::contrast(Theme::secondary(palette), window))));
+    // The green and orange of status texts, on the window and on a group's base.
+    for (const QColor &mark : {Theme::success(), Theme::warning()}) {
+        const QColor text = Theme::readableOn(mark, palette);
+        QVERIFY2(Theme::contrast(text, window) >= 4.5 && Theme::contrast(text, base) >= 4.5,
+                 qPrintable(text.name()));
+        // Still the mark's hue, not the plain text colour.
+        QVERIFY(text != palette.color(QPalette::WindowText));
+    }
 
     const QPalette corrected = ReadablePalette::corrected(palette);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {

@@ -166,7 +166,7 @@ void AgentStatusRow::refresh()
             // Found, but no nudge would come: a warning, never the check of "all is well".
             symbol = QStringLiteral("exclamationmark.triangle.fill");
             iconColor = Theme::warning();
-            statusColor = Theme::warning();
+            statusColor = Theme::readableOn(Theme::warning(), palette);
         }
     }
     m_symbol = symbol;
@@ -193,10 +193,10 @@ void AgentStatusRow::refresh()
             SettingsGroup::setTextColor(label, secondary);
             break;
         case Tone::positive:
-            SettingsGroup::setTextColor(label, Theme::success());
+            SettingsGroup::setTextColor(label, Theme::readableOn(Theme::success(), palette));
             break;
         case Tone::warning:
-            SettingsGroup::setTextColor(label, Theme::warning());
+            SettingsGroup::setTextColor(label, Theme::readableOn(Theme::warning(), palette));
             break;
         }
     }

@@ -85,6 +85,21 @@ QColor Theme::secondary(const QPalette &palette)
     return readableBlend(text, window, isDark(palette) ? 0.60 : 0.55);
 }
 
+QColor Theme::readableOn(const QColor &mark, const QPalette &palette)
+{
+    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    for (double share = 0; share < 1.0; share += 0.05) {
+        const QColor blended = mix(text, mark, share);
+        if (contrast(blended, window) >= minimumTextContrast &&
+            contrast(blended, base) >= minimumTextContrast) {
+            return blended;
+        }
+    }
+    return text;
+}
+
 QColor Theme::placeholder(const QPalette &palette)
 {
     const QColor own = palette.color(QPalette::Active, QPalette::PlaceholderText);

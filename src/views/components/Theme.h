@@ -20,12 +20,16 @@ public:
     static QColor accent();
     /// The green of success marks; dark enough for white backgrounds, bright enough for dark ones.
     static QColor success();
-    /// The orange of warning marks and texts, readable on light and dark backgrounds.
+    /// The orange of warning marks; as text, through readableOn().
     static QColor warning();
     /// The dimmed foreground for secondary text and icons, opaque, from the palette's text and
     /// window colours so it reads on light and dark palettes alike: never below
     /// minimumTextContrast against the window.
     static QColor secondary(const QPalette &palette);
+    /// `mark` (the success green, the warning orange) for text on the palette's window and
+    /// base: as it is where it reads at minimumTextContrast on both, else blended towards the
+    /// palette's text until it does (the bright marks are too light on a white group box).
+    static QColor readableOn(const QColor &mark, const QPalette &palette);
     /// The placeholder of text fields: the palette's own where it reads on the field's base, or
     /// else the base blended towards the text until it does (a desktop palette may hand out a
     /// half-transparent black, which vanishes on a dark field).
