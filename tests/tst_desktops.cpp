@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -165,7 +167,7 @@ QList<Shell> shells()
          true,
          true,
          true,
-         {{"xdotool", "key", "Escape"}},
+         {},
          gnomeBannersOff},
     };
 }
@@ -228,6 +230,14 @@ QRect accentPixels(const QImage &image, const QRect &area)
     return found;
 }
 
+/// Whether `area` of `image` is all black (an empty terminal).
+bool isBlank(const QImage &image, const QRect &area)
+{
+    QImage black(area.size(), QImage::Format_RGB32);
+    black.fill(Qt::black);
+    return !image.isNull() && difference(image.copy(area), black).isNull();
+}
+
 /// The middle of the card's "done" button in a picture of the card: the rows its accent
 /// gradient fills across most of the width.
 QPoint doneButton(const QImage &card)
@@ -242,6 +252,38 @@ QPoint doneButton(const QImage &card)
         return {};
     }
     return {card.width() / 2, (rows.first() + rows.last()) / 2};
+}
+
+/// The folders of a desktop's home under `root`; the runtime folder private, as the session's is.
+QString makeHome(const QString &root)
+{
+    for (const char *folder : {"data/Brisklet", "config", "cache", "runtime", "services"}) {
+        QDir().mkpath(root + u'/' + QLatin1String(folder));
+    }
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return root;
+}
+
+/// This machine's environment less its own session (its buses, folders, desktop and Qt's
+/// choices), with the folders of `home` instead.
+QProcessEnvironment sessionEnvironment(const QString &home, const QString &desktop)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : env.keys()) {
+        if (name.startsWith(QLatin1String("XDG_")) || name.startsWith(QLatin1String("DBUS_")) ||
+            name == QLatin1String("WAYLAND_DISPLAY") || name == QLatin1String("DISPLAY") ||
+            name == QLatin1String("GSETTINGS_BACKEND") || name.startsWith(QLatin1String("QT_"))) {
+            env.remove(name);
+        }
+    }
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
+    return env;
 }
 
 struct Window
@@ -260,12 +302,16 @@ private slots:
     void initTestCase();
     void desktop_data();
     void desktop();
+    void wayland();
     void cleanup();
 
 private:
     /// Starts the X server, the buses and the shell; a reason to skip when it cannot.
     QString startShell(const Shell &shell);
     void stopAll();
+    /// GNOME Shell starts in its overview, which covers every window and takes the keyboard:
+    /// leaves it with the Escape key.
+    bool leaveOverview();
     void startBrisklet();
     QString x(const QString &program, const QStringList &arguments) const
     {
@@ -289,10 +335,18 @@ private:
     void saveScreen(const QString &name);
     /// A part of the screen for the gallery, when it asks for one.
     void galleryPicture(const QString &name, const QRect &area);
+    void galleryPicture(const QImage &screen, const QString &name, const QRect &area);
     /// A click on the icon opens the popover next to it, on the panel's side, inside the
     /// screen; Escape closes it.
     void checkPopover(const Shell &shell, const QRect &icon, bool atTop, const QString &tag);
     bool nudge();
+    /// The compositor's picture of its output (weston-screenshooter); a null image when it gave
+    /// none.
+    QImage compositorScreen();
+    /// The Xwayland display weston announced in its log, once it has.
+    QString xwaylandDisplay(const QString &log);
+    /// Starts a program of the test's session (a window of its own, for instance).
+    QProcess *startClient(const QString &program, const QStringList &arguments);
 
     QTemporaryDir m_home;
     QProcessEnvironment m_environment;
@@ -329,12 +383,7 @@ QString DesktopsTest::startShell(const Shell &shell)
             return program + QStringLiteral(" is not installed");
         }
     }
-    const QString home = m_home.filePath(shell.desktop);
-    for (const char *folder : {"data/Brisklet", "config", "cache", "runtime", "services"}) {
-        QDir().mkpath(home + u'/' + QLatin1String(folder));
-    }
-    QFile::setPermissions(home + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString home = makeHome(m_home.filePath(shell.desktop));
     // Only the services this desktop starts by activation, from the machine's own files.
     for (const QString &service : shell.services) {
         const QString file = QStringLiteral("/usr/share/dbus-1/services/") + service + ".service";
@@ -362,21 +411,8 @@ QString DesktopsTest::startShell(const Shell &shell)
         return QStringLiteral("Xvfb turned the test away");
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString &name : env.keys()) {
-        if (name.startsWith(QLatin1String("XDG_")) || name.startsWith(QLatin1String("DBUS_")) ||
-            name == QLatin1String("WAYLAND_DISPLAY") ||
-            name == QLatin1String("GSETTINGS_BACKEND") || name.startsWith(QLatin1String("QT_"))) {
-            env.remove(name);
-        }
-    }
+    QProcessEnvironment env = sessionEnvironment(home, shell.desktop);
     env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), shell.desktop);
     env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
     for (const QString &pair : shell.environment) {
         env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
@@ -454,7 +490,28 @@ QString DesktopsTest::startShell(const Shell &shell)
         QThread::msleep(1000);
         x(command.first(), command.mid(1));
     }
+    if (shell.desktop == QLatin1String("GNOME") && !leaveOverview()) {
+        return QStringLiteral("GNOME Shell stayed in its overview");
+    }
     return {};
+}
+
+bool DesktopsTest::leaveOverview()
+{
+    // The overview shows the wallpaper only in its thumbnails, on its own grey around them; the
+    // desktop shows it at the screen's edge. The key may reach the shell before it listens, or
+    // go to a banner of its own: it is pressed again until the wallpaper is back at the edge.
+    const auto wallpaperAtTheEdge = [&] {
+        const QColor edge = grab(m_x, QRect(4, m_screen.height() / 2, 1, 1)).pixelColor(0, 0);
+        return edge.blue() - edge.red() > 40;
+    };
+    return QTest::qWaitFor(
+        [&] {
+            x(QStringLiteral("xdotool"), {"key", "Escape"});
+            QTest::qWait(700);
+            return wallpaperAtTheEdge();
+        },
+        20000);
 }
 
 void DesktopsTest::startBrisklet()
@@ -482,7 +539,9 @@ void DesktopsTest::startBrisklet()
     finished.close();
 
     QProcessEnvironment env = m_environment;
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (!env.contains(QStringLiteral("WAYLAND_DISPLAY"))) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
     m_app.setProgram(QStringLiteral(BRISKLET_EXECUTABLE));
     m_app.setProcessEnvironment(env);
     m_app.setStandardInputFile(QProcess::nullDevice());
@@ -556,10 +615,15 @@ void DesktopsTest::saveScreen(const QString &name)
 
 void DesktopsTest::galleryPicture(const QString &name, const QRect &area)
 {
+    galleryPicture(grab(m_x, m_screen), name, area);
+}
+
+void DesktopsTest::galleryPicture(const QImage &screen, const QString &name, const QRect &area)
+{
     // scripts/gallery.sh asks for the pictures of the real desktops this way.
     const QString folder = qEnvironmentVariable("BRISKLET_DESKTOPS_GALLERY");
     if (!folder.isEmpty()) {
-        grab(m_x, area & m_screen).save(folder + u'/' + name + QStringLiteral(".png"));
+        screen.copy(area & m_screen).save(folder + u'/' + name + QStringLiteral(".png"));
     }
 }
 
@@ -741,6 +805,147 @@ void DesktopsTest::desktop()
     x("xdotool", {"click", "1"});
     QVERIFY(m_app.waitForFinished(10000));
     QCOMPARE(m_app.exitCode(), 0);
+}
+
+QProcess *DesktopsTest::startClient(const QString &program, const QStringList &arguments)
+{
+    auto *process = m_processes.emplace_back(std::make_unique<QProcess>()).get();
+    endsWithTheTest(*process);
+    process->setProcessEnvironment(m_environment);
+    process->setStandardInputFile(QProcess::nullDevice());
+    const QString log = m_artifacts + QStringLiteral("/wayland-") + QFileInfo(program).fileName() +
+                        QStringLiteral(".log");
+    process->setStandardOutputFile(log, QIODevice::Append);
+    process->setStandardErrorFile(log, QIODevice::Append);
+    process->start(program, arguments);
+    return process;
+}
+
+QString DesktopsTest::xwaylandDisplay(const QString &log)
+{
+    QString display;
+    QTest::qWaitFor(
+        [&] {
+            QFile file(log);
+            if (file.open(QIODevice::ReadOnly)) {
+                const QString text = QString::fromLocal8Bit(file.readAll());
+                // weston ends that line without a newline: the next message follows on it.
+                const QRegularExpressionMatch match =
+                    QRegularExpression(QStringLiteral("listening on display (:\\d+)")).match(text);
+                if (match.hasMatch()) {
+                    display = match.captured(1);
+                }
+            }
+            return !display.isEmpty();
+        },
+        20000);
+    return display;
+}
+
+QImage DesktopsTest::compositorScreen()
+{
+    // The screenshooter names its picture after the time: one folder for each picture.
+    QTemporaryDir folder(m_home.filePath(QStringLiteral("shot-XXXXXX")));
+    QProcess shooter;
+    endsWithTheTest(shooter);
+    shooter.setProcessEnvironment(m_environment);
+    shooter.setWorkingDirectory(folder.path());
+    shooter.start(QStringLiteral("weston-screenshooter"), {});
+    if (!shooter.waitForFinished(10000)) {
+        shooter.kill();
+        shooter.waitForFinished(2000);
+        return {};
+    }
+    const QStringList pictures = QDir(folder.path()).entryList({QStringLiteral("*.png")});
+    if (pictures.isEmpty()) {
+        return {};
+    }
+    return QImage(folder.filePath(pictures.first())).convertToFormat(QImage::Format_RGB32);
+}
+
+void DesktopsTest::wayland()
+{
+    // weston with its headless output, drawing in memory (the pixman renderer: the headless
+    // default draws nothing a screenshot could show), Xwayland for the program, and --debug for
+    // the screenshooter, which weston otherwise refuses.
+    for (const char *program :
+         {"weston", "weston-screenshooter", "weston-terminal", "Xwayland", "xdotool"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(program)).isEmpty()) {
+            QSKIP(qPrintable(QLatin1String(program) + QStringLiteral(" is not installed")));
+        }
+    }
+    const QString home = makeHome(m_home.filePath(QStringLiteral("weston")));
+    m_environment = sessionEnvironment(home, QStringLiteral("weston"));
+    m_session = std::make_unique<PrivateBus>(home + QStringLiteral("/services"), m_environment);
+    QVERIFY(!m_session->address().isEmpty());
+    m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_session->address());
+    const QString socket = QStringLiteral("brisklet-%1").arg(QCoreApplication::applicationPid());
+    const QString log = m_artifacts + QStringLiteral("/wayland-weston.log");
+    QFile::remove(log);
+    QProcess *weston = startClient(
+        QStringLiteral("weston"),
+        {"--backend=headless-backend.so", "--use-pixman", "--xwayland", "--debug", "--idle-time=0",
+         "--socket=" + socket, "--log=" + log, QStringLiteral("--width=%1").arg(m_screen.width()),
+         QStringLiteral("--height=%1").arg(m_screen.height())});
+    QVERIFY(weston->waitForStarted(10000));
+    const QString display = xwaylandDisplay(log);
+    if (display.isEmpty()) {
+        QSKIP("weston did not start here with Xwayland: see wayland-weston.log");
+    }
+    m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), socket);
+    m_environment.insert(QStringLiteral("DISPLAY"), display);
+    m_environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    QTRY_VERIFY_WITH_TIMEOUT(!compositorScreen().isNull(), 20000);
+
+    // A native window over the output, the program through Xwayland over it. (weston keeps a
+    // full-screen window above every window of Xwayland: there the card cannot come up.)
+    startClient(QStringLiteral("weston-terminal"), {"--maximized", "--shell=/bin/cat"});
+    const QRect inside(m_screen.width() - 420, 80, 400, 240);
+    QImage covered;
+    QTRY_VERIFY2_WITH_TIMEOUT(isBlank(covered = compositorScreen(), inside),
+                              "the terminal did not come up", 20000);
+    startBrisklet();
+    QTRY_VERIFY_WITH_TIMEOUT(nudge(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(briskletWindows().size() == 1, 20000);
+    const QRect card = briskletWindows().first().frame;
+    qInfo() << "weston card at" << card;
+    QVERIFY2(m_screen.right() - card.right() <= 12 && card.top() <= 60,
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(card.x())
+                            .arg(card.y())
+                            .arg(card.width())
+                            .arg(card.height())));
+    // What the compositor shows there once the entrance is over: the card, not the terminal.
+    const auto drawsCard = [&](const QImage &screen) {
+        const QRect drawn = difference(covered.copy(card), screen.copy(card));
+        return !doneButton(screen.copy(card)).isNull() && drawn.width() > card.width() / 2 &&
+               drawn.height() > card.height() / 2;
+    };
+    QImage shown;
+    const bool showsCard =
+        QTest::qWaitFor([&] { return drawsCard(shown = compositorScreen()); }, 10000);
+    shown.save(m_artifacts + QStringLiteral("/wayland-card.png"));
+    QVERIFY2(showsCard, "the card is not above the native window");
+    QTest::qWait(500);
+    shown = compositorScreen();
+    galleryPicture(shown, QStringLiteral("desktop-card-wayland"), card.adjusted(-160, -4, 4, 60));
+
+    // A native window that opens later, on top of the first, leaves it above as well. (Its
+    // larger cursor tells it from the first.)
+    startClient(QStringLiteral("weston-terminal"),
+                {"--maximized", "--font-size=40", "--shell=/bin/cat"});
+    const QRect cursor(0, 60, 120, 80);
+    QImage raised;
+    QTRY_VERIFY2_WITH_TIMEOUT((raised = compositorScreen()).copy(cursor) != covered.copy(cursor),
+                              "the second terminal did not come up", 20000);
+    raised.save(m_artifacts + QStringLiteral("/wayland-raised.png"));
+    QVERIFY2(drawsCard(raised), "a native window opened later covers the card");
+
+    // Clicks reach it: "done" answers the nudge and the card goes.
+    const QPoint done = card.topLeft() + doneButton(raised.copy(card));
+    x("xdotool", {"mousemove", QString::number(done.x()), QString::number(done.y()), "click", "1"});
+    QTRY_VERIFY_WITH_TIMEOUT(briskletWindows().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!drawsCard(compositorScreen()), 10000);
 }
 
 void DesktopsTest::cleanup()
