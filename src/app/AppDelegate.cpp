@@ -27,6 +27,7 @@
 #include "views/MessageRowsSource.h"
 #include "views/MessageRowsView.h"
 #include "views/OnboardingView.h"
+#include "views/components/DesktopPalette.h"
 #include "views/components/EnterKey.h"
 #include "views/components/ReadablePalette.h"
 #include "views/components/ReducedMotion.h"
@@ -88,6 +89,8 @@ void AppDelegate::applicationDidFinishLaunching()
     QCoreApplication::instance()->installEventFilter(m_enterKey.get());
     //    Placeholders that read on the desktop's text fields, dark ones included.
     m_readablePalette = std::make_unique<ReadablePalette>();
+    //    The desktop's dark style where Qt does not read it; read once the server listens.
+    m_desktopPalette = DesktopPalette::deferred();
 
     // 3. The engine evaluates its phase once and starts its 15-second timer.
     createEngine();
@@ -118,6 +121,7 @@ void AppDelegate::applicationDidFinishLaunching()
         [this] {
             holdWhileQuiet();
             m_reducedMotion->followDesktop();
+            m_desktopPalette->followDesktop();
             // The launch's passing allocations (the state file's text, the icons' renderings)
             // are free by now.
             FreeMemory::giveBack();

@@ -33,6 +33,7 @@ class SoundOutput;
 class SoundPlayer;
 class ReadablePalette;
 class ReducedMotion;
+class DesktopPalette;
 class StatusItemController;
 class Store;
 class TriggerEngine;
@@ -156,6 +157,7 @@ private:
     // What every window of ours does the desktop's way: Enter on buttons, readable placeholders.
     std::unique_ptr<EnterKey> m_enterKey;
     std::unique_ptr<ReadablePalette> m_readablePalette;
+    std::unique_ptr<DesktopPalette> m_desktopPalette;
     HookInstaller m_hookInstaller;
     bool m_launched = false;
     bool m_terminated = false;
