@@ -42,9 +42,15 @@ void PopoverPlacementTest::placement_data()
 
     QTest::newRow("under the icon, centred") << QRect(1000, 4, 22, 22) << none << QPoint(5, 5)
                                              << both << popover << QPoint(1010 - 161, 26 + m);
-    QTest::newRow("icon at the right edge: kept inside")
+    QTest::newRow("icon at the right edge: kept inside, off the edge")
         << QRect(1890, 4, 22, 22) << none << QPoint(5, 5) << both << popover
-        << QPoint(1920 - 322, 26 + m);
+        << QPoint(1920 - m - 322, 26 + m);
+    QTest::newRow("icon at the left edge: off the edge")
+        << QRect(2, 4, 22, 22) << none << QPoint(5, 5) << both << popover << QPoint(m, 26 + m);
+    QTest::newRow("screen barely wider than the popover: flush")
+        << QRect(2, 4, 22, 22) << none << QPoint(5, 5)
+        << QList<Screen>{{QRect(0, 0, 326, 800), QRect(0, 0, 326, 800)}} << popover
+        << QPoint(0, 26 + m);
     QTest::newRow("bottom panel: above the icon")
         << QRect(3000, 998, 22, 22) << none << QPoint(5, 5) << both << popover
         << QPoint(3010 - 161, 998 - m - 300);

@@ -30,8 +30,12 @@ std::optional<PopoverPlacement::Screen> PopoverPlacement::screenAt(QPoint point,
 
 QPoint PopoverPlacement::clamped(QPoint topLeft, QSize popover, const QRect &area)
 {
-    // A popover larger than the area keeps its top-left corner inside it.
-    const int x = std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - popover.width()));
+    // An icon near the screen's side would put the popover flush against it, as if cut off
+    // there: it keeps the margin from the sides where the area is wide enough. A popover larger
+    // than the area keeps its top-left corner inside it.
+    const int inset = area.width() >= popover.width() + 2 * margin ? margin : 0;
+    const int x = std::max(area.left() + inset,
+                           std::min(topLeft.x(), area.right() + 1 - inset - popover.width()));
     const int y = std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - popover.height()));
     return {x, y};
 }

@@ -12,7 +12,7 @@
 /// geometry (XEmbed does); otherwise at the pointer position taken when the icon was activated
 /// (StatusNotifierItem hosts send no position); otherwise (no tray at all, a second start) at the
 /// top-right corner of the screen the pointer is on. Always kept inside that screen's available
-/// area.
+/// area, `margin` away from its sides where it is wide enough.
 class PopoverPlacement
 {
 public:
