@@ -26,8 +26,8 @@ packages=(
     # The desktop test: each real shell Debian offers, with its panel and window manager, and a
     # headless Wayland compositor with XWayland.
     xfce4-panel xfwm4 xfconf
-    lxqt-panel
-    plasma-desktop plasma-workspace kwin-x11
+    lxqt-panel lxqt-themes
+    plasma-desktop plasma-workspace kwin-x11 libkf5config-bin
     gnome-shell mutter gnome-shell-extension-appindicator
     weston xwayland
 )

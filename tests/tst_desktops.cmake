@@ -3,7 +3,7 @@
 # is skipped with the reason. Heavy: run once, in the normal build only.
 find_package(Qt6 6.4 REQUIRED COMPONENTS DBus Gui)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(BRISKLET_DESKTOPS_XCB REQUIRED IMPORTED_TARGET xcb)
+pkg_check_modules(BRISKLET_DESKTOPS_XCB REQUIRED IMPORTED_TARGET xcb xcb-shape)
 target_link_libraries(${BRISKLET_TEST} PRIVATE Qt6::DBus Qt6::Gui PkgConfig::BRISKLET_DESKTOPS_XCB)
 add_dependencies(${BRISKLET_TEST} brisklet brisklet_keyreader)
 target_compile_definitions(${BRISKLET_TEST} PRIVATE

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <sys/prctl.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 // Brisklet in the desktops people use, as Debian ships them: each shell (its window manager and
@@ -79,6 +80,11 @@ struct Shell
     std::function<bool(const QProcessEnvironment &, bool)> quiet = {};
     /// Moves the panel to the other edge; none where the test leaves it.
     QList<QStringList> movePanel = {};
+    /// Switches the running desktop to its dark style, as its settings do.
+    QList<QStringList> darkStyle = {};
+    /// Turns the running desktop's animations off, as its settings do; none where it has no
+    /// such switch.
+    QList<QStringList> lessMotion = {};
 };
 
 /// GNOME: notification banners off, written to the session's dconf as its settings panel does.
@@ -122,7 +128,7 @@ bool kdeInhibit(const QProcessEnvironment &environment, bool on)
 
 QList<Shell> shells()
 {
-    return {
+    QList<Shell> all = {
         {QStringLiteral("XFCE"),
          QStringLiteral("XFCE"),
          {"xfwm4", "xfce4-panel", "xfconf-query"},
@@ -170,6 +176,21 @@ QList<Shell> shells()
          {},
          gnomeBannersOff},
     };
+    all[0].darkStyle = {{"xfconf-query", "-c", "xsettings", "-p", "/Net/ThemeName", "-n", "-t",
+                         "string", "-s", "Adwaita-dark"}};
+    // LXQt's appearance settings write the palette they offer into lxqt.conf.
+    all[1].darkStyle = {
+        {"sh", "-c",
+         "mkdir -p \"$XDG_CONFIG_HOME/lxqt\" && { printf '[General]\\ntheme=dark\\n\\n'; "
+         "cat /usr/share/lxqt/palettes/Dark; } > \"$XDG_CONFIG_HOME/lxqt/lxqt.conf\""}};
+    all[2].darkStyle = {{"plasma-apply-colorscheme", "BreezeDark"}};
+    all[2].lessMotion = {{"kwriteconfig5", "--file", "kdeglobals", "--group", "KDE", "--key",
+                          "AnimationDurationFactor", "0"}};
+    all[3].darkStyle = {
+        {"gsettings", "set", "org.gnome.desktop.interface", "color-scheme", "prefer-dark"}};
+    all[3].lessMotion = {
+        {"gsettings", "set", "org.gnome.desktop.interface", "enable-animations", "false"}};
+    return all;
 }
 
 /// The X server's picture of a part of the screen.
@@ -228,6 +249,28 @@ QRect accentPixels(const QImage &image, const QRect &area)
         }
     }
     return found;
+}
+
+/// A rectangle as the failure messages show it.
+QString described(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+/// The mean lightness of a picture's pixels, 0 (black) to 1 (white).
+double meanLightness(const QImage &image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            sum += image.pixelColor(x, y).lightnessF();
+        }
+    }
+    return image.isNull() ? 1.0 : sum / (image.width() * image.height());
 }
 
 /// Whether `area` of `image` is all black (an empty terminal).
@@ -340,6 +383,9 @@ private:
     /// screen; Escape closes it.
     void checkPopover(const Shell &shell, const QRect &icon, bool atTop, const QString &tag);
     bool nudge();
+    /// The number of shapes the card that is coming up takes until it stands still: one when
+    /// it simply appears, more while it grows into place.
+    int entranceShapes();
     /// The compositor's picture of its output (weston-screenshooter); a null image when it gave
     /// none.
     QImage compositorScreen();
@@ -359,6 +405,8 @@ private:
     quint16 m_port = 0;
     QString m_token;
     QString m_artifacts;
+    /// The last popover checkPopover() opened, as the screen showed it.
+    QImage m_popover;
 };
 
 void DesktopsTest::initTestCase()
@@ -593,6 +641,47 @@ QList<Window> DesktopsTest::briskletWindows() const
     return windows;
 }
 
+int DesktopsTest::entranceShapes()
+{
+    // The card takes clicks only where it is drawn: its input shape follows it through its
+    // entrance, as the window system holds it.
+    QList<Window> windows;
+    if (!QTest::qWaitFor([&] { return (windows = briskletWindows()).size() == 1; }, 10000)) {
+        return 0;
+    }
+    const auto window = xcb_window_t(windows.first().id);
+    const auto shape = [&] {
+        QRect extents;
+        xcb_shape_get_rectangles_reply_t *reply = xcb_shape_get_rectangles_reply(
+            m_x, xcb_shape_get_rectangles(m_x, window, XCB_SHAPE_SK_INPUT), nullptr);
+        if (reply) {
+            const xcb_rectangle_t *rectangles = xcb_shape_get_rectangles_rectangles(reply);
+            for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
+                extents |= QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width,
+                                 rectangles[i].height);
+            }
+            std::free(reply);
+        }
+        return extents;
+    };
+    QRect last = shape();
+    int shapes = 1;
+    QElapsedTimer waited;
+    waited.start();
+    QElapsedTimer still;
+    still.start();
+    while (waited.elapsed() < 10000 && still.elapsed() < 1500) {
+        const QRect now = shape();
+        if (now != last) {
+            ++shapes;
+            last = now;
+            still.restart();
+        }
+        QThread::msleep(5);
+    }
+    return shapes;
+}
+
 QImage DesktopsTest::settledScreen()
 {
     QImage last = grab(m_x, m_screen);
@@ -639,15 +728,15 @@ void DesktopsTest::checkPopover(const Shell &shell, const QRect &icon, bool atTo
     const QList<Window> opened = briskletWindows();
     QCOMPARE(opened.size(), 1);
     const QRect popover = opened.first().frame;
+    m_popover = grab(m_x, popover);
     saveScreen(tag + QStringLiteral("-popover"));
     galleryPicture(QStringLiteral("desktop-popover-") + tag,
                    popover.united(icon).adjusted(-24, -24, 24, 24));
     qInfo() << shell.name << "popover at" << popover;
-    QVERIFY2(m_screen.contains(popover), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                        .arg(popover.x())
-                                                        .arg(popover.y())
-                                                        .arg(popover.width())
-                                                        .arg(popover.height())));
+    QVERIFY2(m_screen.contains(popover), qPrintable(described(popover)));
+    // Off the screen's sides, not cut off at them, however near the icon sits.
+    QVERIFY2(popover.left() > 0 && popover.right() < m_screen.right(),
+             qPrintable(QStringLiteral("flush against a side at %1").arg(popover.left())));
     const int gap = atTop ? popover.top() - icon.bottom() : icon.top() - popover.bottom();
     QVERIFY2(gap >= 0 && gap <= 40, qPrintable(QString::number(gap)));
     QVERIFY2(popover.left() <= icon.right() + 20 && popover.right() >= icon.left() - 20,
@@ -736,6 +825,9 @@ void DesktopsTest::desktop()
     }
     const QImage fullScreen = settledScreen();
     QVERIFY(nudge());
+    const int moving = entranceShapes();
+    qInfo() << shell.name << "entrance in" << moving << "shapes";
+    QVERIFY2(moving > 1 || shell.lessMotion.isEmpty(), "the card did not move in");
     const bool cameUp = QTest::qWaitFor([&] { return briskletWindows().size() == 1; }, 10000);
     QTest::qWait(800);
     saveScreen(tag + QStringLiteral("-card"));
@@ -744,11 +836,7 @@ void DesktopsTest::desktop()
     saveScreen(tag + QStringLiteral("-card"));
     qInfo() << shell.name << "card at" << card;
     QVERIFY2(m_screen.right() - card.right() <= 12 && card.top() <= 60,
-             qPrintable(QStringLiteral("%1,%2 %3x%4")
-                            .arg(card.x())
-                            .arg(card.y())
-                            .arg(card.width())
-                            .arg(card.height())));
+             qPrintable(described(card)));
     // On the screen, not under the full-screen window.
     const QRect shown = difference(fullScreen.copy(card), grab(m_x, card));
     galleryPicture(QStringLiteral("desktop-card-fullscreen-") + tag,
@@ -803,8 +891,47 @@ void DesktopsTest::desktop()
       {"mousemove", QString::number(menu.center().x()), QString::number(menu.bottom() - 12)});
     QTest::qWait(300);
     x("xdotool", {"click", "1"});
-    QVERIFY(m_app.waitForFinished(10000));
+    if (!m_app.waitForFinished(5000)) {
+        // A menu that does not fit (GTK measures it against where the panel was before it
+        // moved) is cut short and scrolls: the click hit its arrow. Up from the top reaches its
+        // last row there, as in every menu here.
+        saveScreen(tag + QStringLiteral("-menu-scrolled"));
+        x("xdotool", {"key", "Up", "Return"});
+        QVERIFY(m_app.waitForFinished(10000));
+    }
     QCOMPARE(m_app.exitCode(), 0);
+
+    // The desktop's dark style and its switch for less motion, set while it runs: the program
+    // started again follows both.
+    if (shell.darkStyle.isEmpty()) {
+        return;
+    }
+    for (const QStringList &command : shell.darkStyle + shell.lessMotion) {
+        x(command.first(), command.mid(1));
+    }
+    QTest::qWait(1000);
+    startBrisklet();
+    const QRect around = icon.adjusted(-40, -40, 40, 40);
+    QTRY_VERIFY_WITH_TIMEOUT(!accentPixels(grab(m_x, m_screen), around).isEmpty(), 20000);
+    const QImage dark = settledScreen();
+    icon = accentPixels(dark, around);
+    galleryPicture(dark, QStringLiteral("desktop-tray-") + tag + QStringLiteral("-dark"),
+                   icon.adjusted(-200, -14, 90, 14));
+    checkPopover(shell, icon, icon.top() < m_screen.height() / 2, tag + QStringLiteral("-dark"));
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    const double lightness = meanLightness(m_popover);
+    qInfo() << shell.name << "dark popover lightness" << lightness;
+    QVERIFY2(lightness < 0.4,
+             qPrintable(QStringLiteral("the popover stays light: %1").arg(lightness)));
+    if (!shell.lessMotion.isEmpty()) {
+        QVERIFY(nudge());
+        const int still = entranceShapes();
+        qInfo() << shell.name << "entrance without motion in" << still << "shapes";
+        QCOMPARE(still, 1);
+        QCOMPARE(briskletWindows().size(), 1);
+    }
 }
 
 QProcess *DesktopsTest::startClient(const QString &program, const QStringList &arguments)
@@ -824,7 +951,7 @@ QProcess *DesktopsTest::startClient(const QString &program, const QStringList &a
 QString DesktopsTest::xwaylandDisplay(const QString &log)
 {
     QString display;
-    QTest::qWaitFor(
+    const bool announced = QTest::qWaitFor(
         [&] {
             QFile file(log);
             if (file.open(QIODevice::ReadOnly)) {
@@ -839,7 +966,7 @@ QString DesktopsTest::xwaylandDisplay(const QString &log)
             return !display.isEmpty();
         },
         20000);
-    return display;
+    return announced ? display : QString();
 }
 
 QImage DesktopsTest::compositorScreen()
@@ -910,11 +1037,7 @@ void DesktopsTest::wayland()
     const QRect card = briskletWindows().first().frame;
     qInfo() << "weston card at" << card;
     QVERIFY2(m_screen.right() - card.right() <= 12 && card.top() <= 60,
-             qPrintable(QStringLiteral("%1,%2 %3x%4")
-                            .arg(card.x())
-                            .arg(card.y())
-                            .arg(card.width())
-                            .arg(card.height())));
+             qPrintable(described(card)));
     // What the compositor shows there once the entrance is over: the card, not the terminal.
     const auto drawsCard = [&](const QImage &screen) {
         const QRect drawn = difference(covered.copy(card), screen.copy(card));
