@@ -1034,20 +1034,26 @@ void DesktopsTest::wayland()
     startBrisklet();
     QTRY_VERIFY_WITH_TIMEOUT(nudge(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(briskletWindows().size() == 1, 20000);
-    const QRect card = briskletWindows().first().frame;
-    qInfo() << "weston card at" << card;
-    QVERIFY2(m_screen.right() - card.right() <= 12 && card.top() <= 60,
-             qPrintable(described(card)));
     // What the compositor shows there once the entrance is over: the card, not the terminal.
+    // The window may still be taking its size when it first shows.
+    QRect card;
     const auto drawsCard = [&](const QImage &screen) {
         const QRect drawn = difference(covered.copy(card), screen.copy(card));
         return !doneButton(screen.copy(card)).isNull() && drawn.width() > card.width() / 2 &&
                drawn.height() > card.height() / 2;
     };
     QImage shown;
-    const bool showsCard =
-        QTest::qWaitFor([&] { return drawsCard(shown = compositorScreen()); }, 10000);
+    const bool showsCard = QTest::qWaitFor(
+        [&] {
+            const QList<Window> windows = briskletWindows();
+            card = windows.isEmpty() ? QRect() : windows.first().frame;
+            return drawsCard(shown = compositorScreen());
+        },
+        10000);
     shown.save(m_artifacts + QStringLiteral("/wayland-card.png"));
+    qInfo() << "weston card at" << card;
+    QVERIFY2(m_screen.right() - card.right() <= 12 && card.top() <= 60,
+             qPrintable(described(card)));
     QVERIFY2(showsCard, "the card is not above the native window");
     QTest::qWait(500);
     shown = compositorScreen();
