@@ -160,7 +160,9 @@ int main(int argc, char *argv[])
                                   PluginModule::defaultFolders());
     AppDelegate delegate(
         {applicationDataFolder(), QDir::homePath(), clock, QTimeZone::systemTimeZone(), soundOutput,
-         DoNotDisturb::Sources::desktop(), QDBusConnection::sessionBus(), &statisticsModule,
+         // The buses are connected to once the server listens.
+         [] { return DoNotDisturb::Sources::desktop(); },
+         [] { return QDBusConnection::sessionBus(); }, &statisticsModule,
          QProcessEnvironment::systemEnvironment(),
          RuntimeFolder::location(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::homePath())});
     QObject::connect(&instance, &SingleInstance::requested, &delegate,

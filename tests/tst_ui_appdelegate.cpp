@@ -83,6 +83,7 @@ private slots:
     void terminationStopsTheServerAndSavesOnce();
     void eventsAfterTheDelegateIsGoneAreDropped();
     void desktopQuietHoldsTheNudgeCue();
+    void busesAreAskedForOnceTheServerListens();
     void launchAtLoginBelowTheSounds();
     void popoverTellsWhatWentWrong();
     void heldPortMovesAndIsToldOnce_data();
@@ -218,7 +219,9 @@ void AppDelegateTest::desktopQuietHoldsTheNudgeCue()
     }
     AppDelegate::Environment environment = fixture.environment();
     const QDBusConnection none(QStringLiteral("no bus"));
-    environment.quietSources = DoNotDisturb::Sources{none, none, QStringLiteral("auto"), {}};
+    environment.quietSources = [none] {
+        return DoNotDisturb::Sources{none, none, QStringLiteral("auto"), {}};
+    };
     AppDelegate delegate(environment);
     delegate.applicationDidFinishLaunching();
     // Asked after the launch, from the event loop.
@@ -231,6 +234,37 @@ void AppDelegateTest::desktopQuietHoldsTheNudgeCue()
     emit delegate.doNotDisturb()->changed(false);
     QVERIFY(!delegate.feedback()->isNudgeCueHeld());
     QVERIFY(!delegate.overlayController()->isHeld());
+}
+
+void AppDelegateTest::busesAreAskedForOnceTheServerListens()
+{
+    Fixture fixture;
+    QVERIFY(fixture.writeYesterday());
+    AppDelegate::Environment environment = fixture.environment();
+    // Connecting to a bus takes milliseconds: the hooks must not wait for it.
+    const AppDelegate *launching = nullptr;
+    QStringList asked;
+    const auto ask = [&](const QString &what) {
+        const bool listening =
+            launching && launching->server() && launching->server()->isListening();
+        asked.append(what +
+                     (listening ? QStringLiteral(" after listening") : QStringLiteral(" before")));
+    };
+    environment.notificationBus = [&]() -> std::optional<QDBusConnection> {
+        ask(QStringLiteral("notifications"));
+        return std::nullopt;
+    };
+    environment.quietSources = [&]() -> std::optional<DoNotDisturb::Sources> {
+        ask(QStringLiteral("quiet"));
+        return std::nullopt;
+    };
+    AppDelegate delegate(environment);
+    launching = &delegate;
+    delegate.applicationDidFinishLaunching();
+    QTRY_COMPARE(asked.size(), 2);
+    QCOMPARE(asked, QStringList({QStringLiteral("notifications after listening"),
+                                 QStringLiteral("quiet after listening")}));
+    delegate.applicationWillTerminate();
 }
 
 void AppDelegateTest::launchAtLoginBelowTheSounds()

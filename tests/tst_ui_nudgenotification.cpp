@@ -380,7 +380,9 @@ void NudgeNotificationTest::delegatePostsAndAClickOpensThePopover()
     file.close();
 
     AppDelegate delegate(
-        {folder, dir.filePath(QStringLiteral("home")), clock, utc, sound, std::nullopt, m_client});
+        {folder, dir.filePath(QStringLiteral("home")), clock, utc, sound, {}, [this] {
+             return std::optional<QDBusConnection>(m_client);
+         }});
     delegate.applicationDidFinishLaunching();
     QCOMPARE(delegate.store()->state().settings.alertIntensity, Settings::AlertIntensity::discreet);
     delegate.engine()->handleAgentStart();

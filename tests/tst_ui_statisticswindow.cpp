@@ -41,9 +41,14 @@ void StatisticsWindowTest::showsTheStatisticsOfTheRunningApplication()
     SilentOutput sound;
     PluginModule module(QStringLiteral("brisklet-statistics.so"),
                         {QStringLiteral(BRISKLET_STATISTICS_MODULE_DIR)});
-    AppDelegate delegate(
-        {dir.filePath(QStringLiteral("Brisklet")), dir.filePath(QStringLiteral("home")), clock,
-         QTimeZone(QByteArrayLiteral("UTC")), sound, std::nullopt, std::nullopt, &module});
+    AppDelegate delegate({dir.filePath(QStringLiteral("Brisklet")),
+                          dir.filePath(QStringLiteral("home")),
+                          clock,
+                          QTimeZone(QByteArrayLiteral("UTC")),
+                          sound,
+                          {},
+                          {},
+                          &module});
     delegate.applicationDidFinishLaunching();
     StatisticsWindowController &controller = *delegate.statisticsWindowController();
     QVERIFY(!controller.window());
@@ -87,9 +92,14 @@ void StatisticsWindowTest::withoutTheModuleShowsAPlaceholder()
     FakeClock clock(QDateTime(QDate(2025, 3, 4), QTime(12, 0), Qt::UTC));
     SilentOutput sound;
     PluginModule missing(QStringLiteral("brisklet-statistics.so"), {dir.filePath("nowhere")});
-    AppDelegate delegate(
-        {dir.filePath(QStringLiteral("Brisklet")), dir.filePath(QStringLiteral("home")), clock,
-         QTimeZone(QByteArrayLiteral("UTC")), sound, std::nullopt, std::nullopt, &missing});
+    AppDelegate delegate({dir.filePath(QStringLiteral("Brisklet")),
+                          dir.filePath(QStringLiteral("home")),
+                          clock,
+                          QTimeZone(QByteArrayLiteral("UTC")),
+                          sound,
+                          {},
+                          {},
+                          &missing});
     delegate.applicationDidFinishLaunching();
     delegate.openStatistics();
     auto *label = qobject_cast<QLabel *>(delegate.statisticsWindowController()->content());

@@ -185,9 +185,10 @@ QString AppDelegate::serverProblem() const
 
 void AppDelegate::createOverlay()
 {
-    if (m_environment.notificationBus) {
-        m_nudgeNotification = std::make_unique<NudgeNotification>(*m_environment.notificationBus,
-                                                                  *m_store, *m_engine);
+    const std::optional<QDBusConnection> bus =
+        m_environment.notificationBus ? m_environment.notificationBus() : std::nullopt;
+    if (bus) {
+        m_nudgeNotification = std::make_unique<NudgeNotification>(*bus, *m_store, *m_engine);
         // A click on the notification: the nudge in the popover, where it is answered.
         connect(m_nudgeNotification.get(), &NudgeNotification::openRequested, this,
                 [this] { showApplication(); });
@@ -245,11 +246,13 @@ void AppDelegate::tellWhatWentWrong(MenuContentView &content)
 
 void AppDelegate::holdWhileQuiet()
 {
-    if (!m_environment.quietSources) {
+    std::optional<DoNotDisturb::Sources> sources =
+        m_environment.quietSources ? m_environment.quietSources() : std::nullopt;
+    if (!sources) {
         return;
     }
     // While the desktop asks for quiet a nudge still reaches the tray; its sound waits.
-    m_doNotDisturb = std::make_unique<DoNotDisturb>(*m_environment.quietSources);
+    m_doNotDisturb = std::make_unique<DoNotDisturb>(std::move(*sources));
     connect(m_doNotDisturb.get(), &DoNotDisturb::changed, this, [this](bool on) {
         m_feedback->setNudgeCueHeld(on);
         if (m_overlayController) {

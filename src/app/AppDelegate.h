@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTimeZone>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,10 +63,11 @@ public:
         /// Must outlive the delegate.
         SoundOutput &soundOutput;
         /// Where the desktop's do-not-disturb and screen lock are read from; none holds nothing.
-        std::optional<DoNotDisturb::Sources> quietSources = std::nullopt;
+        /// Asked for once the server listens: connecting to the buses takes milliseconds.
+        std::function<std::optional<DoNotDisturb::Sources>()> quietSources = {};
         /// The bus of the desktop's notification service, where discreet nudges are posted;
-        /// none: the card shows for every nudge.
-        std::optional<QDBusConnection> notificationBus = std::nullopt;
+        /// none: the card shows for every nudge. Asked for once the server listens.
+        std::function<std::optional<QDBusConnection>()> notificationBus = {};
         /// The statistics module, loaded when the statistics window first opens; none (or one
         /// that cannot be loaded) leaves the window with a placeholder. Must outlive the delegate.
         PluginModule *statisticsModule = nullptr;
