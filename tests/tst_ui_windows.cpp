@@ -4,8 +4,10 @@
 #include "views/ActivitiesEditor.h"
 #include "views/ActivitiesSettingsView.h"
 #include "views/HooksSettingsView.h"
+#include "views/components/Theme.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +34,8 @@ private slots:
     void tabSelectsPageTitleAndSize_data();
     void tabSelectsPageTitleAndSize();
     void tabButtonsAreNamedAndToggle();
+    void textsReadOnEveryPage_data();
+    void textsReadOnEveryPage();
     void pagesKeepTheirStateAcrossClosing();
     void unsavedActivitiesAreSettledBeforeClosing_data();
     void unsavedActivitiesAreSettledBeforeClosing();
@@ -163,6 +167,63 @@ void WindowsTest::tabButtonsAreNamedAndToggle()
     QCOMPARE(controller.selectedTab(), SettingsWindowController::Tab::hooks);
     QTest::keyClick(controller.window(), Qt::Key_1, Qt::ControlModifier);
     QCOMPARE(controller.selectedTab(), SettingsWindowController::Tab::general);
+}
+
+void WindowsTest::textsReadOnEveryPage_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void WindowsTest::textsReadOnEveryPage()
+{
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    if (dark) {
+        QPalette palette = before;
+        palette.setColor(QPalette::Window, QColor(49, 54, 59));
+        palette.setColor(QPalette::Base, QColor(35, 38, 41));
+        palette.setColor(QPalette::WindowText, QColor(252, 252, 252));
+        palette.setColor(QPalette::Text, QColor(252, 252, 252));
+        palette.setColor(QPalette::Button, QColor(49, 54, 59));
+        palette.setColor(QPalette::ButtonText, QColor(252, 252, 252));
+        QApplication::setPalette(palette);
+    }
+    SettingsFixture fixture;
+    fixture.addAgentFolder(QStringLiteral(".claude"));
+    // Warnings on every page: an agent found but not connected, the server not listening, an
+    // activity without a name, and then none at all.
+    fixture.serverProblem = QStringLiteral("The bound address is already in use");
+    SettingsWindowController controller(fixture.dependencies());
+    controller.show();
+    for (const auto tab :
+         {SettingsWindowController::Tab::general, SettingsWindowController::Tab::activities,
+          SettingsWindowController::Tab::hooks}) {
+        controller.selectTab(tab);
+        QCoreApplication::processEvents();
+    }
+    auto *activities = static_cast<ActivitiesSettingsView *>(
+        controller.page(SettingsWindowController::Tab::activities));
+    activities->editor()->select(fixture.store.state().exercises.first().id);
+    activities->editor()->nameField()->clear();
+    QTest::keyClicks(activities->editor()->nameField(), QStringLiteral(" "));
+    QCoreApplication::processEvents();
+    int checked = 0;
+    for (QLabel *label : controller.window()->findChildren<QLabel *>()) {
+        if (label->text().isEmpty() || !label->pixmap().isNull()) {
+            continue;
+        }
+        const QColor text = label->palette().color(QPalette::WindowText);
+        const QColor window = label->palette().color(QPalette::Window);
+        QVERIFY2(
+            Theme::contrast(text, window) >= Theme::minimumTextContrast,
+            qPrintable(
+                QStringLiteral("%1: %2 on %3").arg(label->text(), text.name(), window.name())));
+        ++checked;
+    }
+    QVERIFY(checked > 10);
+    QApplication::setPalette(before);
 }
 
 void WindowsTest::pagesKeepTheirStateAcrossClosing()

@@ -261,7 +261,7 @@ void ActivitiesEditor::buildDetail()
     m_validation = new QLabel(m_detail);
     m_validation->setFont(Theme::font(Theme::TextStyle::caption));
     m_validation->setWordWrap(true);
-    SettingsGroup::setTextColor(m_validation, Theme::warning());
+    SettingsGroup::setTextColor(m_validation, Theme::readableOn(Theme::warning(), palette()));
     layout->addWidget(m_validation);
 }
 
@@ -555,5 +555,9 @@ void ActivitiesEditor::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && m_add) {
         updateIcons();
+        if (m_validation) {
+            SettingsGroup::setTextColor(m_validation,
+                                        Theme::readableOn(Theme::warning(), palette()));
+        }
     }
 }

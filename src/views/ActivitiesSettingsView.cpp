@@ -38,7 +38,7 @@ ActivitiesSettingsView::ActivitiesSettingsView(Store &store, Dialogs &dialogs, Q
     m_emptyWarning = new QLabel(tr("No activities — Brisklet won't trigger any alert."), this);
     m_emptyWarning->setFont(Theme::font(Theme::TextStyle::caption));
     m_emptyWarning->setWordWrap(true);
-    SettingsGroup::setTextColor(m_emptyWarning, Theme::warning());
+    SettingsGroup::setTextColor(m_emptyWarning, Theme::readableOn(Theme::warning(), palette()));
     layout->addWidget(m_emptyWarning);
 
     auto *saveRow = new QHBoxLayout;

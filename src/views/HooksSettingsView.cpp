@@ -71,7 +71,8 @@ HooksSettingsView::HooksSettingsView(Store &store, TriggerEngine &engine,
     m_serverProblemLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_serverProblemLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     problemName->setBuddy(m_serverProblemLabel);
-    SettingsGroup::setTextColor(m_serverProblemLabel, Theme::warning());
+    SettingsGroup::setTextColor(m_serverProblemLabel,
+                                Theme::readableOn(Theme::warning(), palette()));
     problemLayout->addWidget(problemName);
     problemLayout->addWidget(m_serverProblemLabel, 1);
     m_serverProblemRow = diagnostics->addRow(problem);
@@ -201,6 +202,10 @@ void HooksSettingsView::changeEvent(QEvent *event)
     // The user may have come back from an agent that rewrote its settings.
     if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow()) {
         refresh();
+    }
+    if (event->type() == QEvent::PaletteChange && m_serverProblemLabel) {
+        SettingsGroup::setTextColor(m_serverProblemLabel,
+                                    Theme::readableOn(Theme::warning(), palette()));
     }
 }
 
