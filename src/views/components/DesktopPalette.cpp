@@ -1,5 +1,6 @@
 #include "views/components/DesktopPalette.h"
 
+#include "views/components/GSettings.h"
 #include "views/components/Theme.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -24,23 +24,6 @@ const QString themeNameProperty = QStringLiteral("/Net/ThemeName");
 
 /// A desktop's settings answer in milliseconds; one that hangs must not hold the program.
 constexpr int readTimeoutMs = 1000;
-
-QString readGsettings(const QString &key)
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (program.isEmpty()) {
-        return {};
-    }
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, {QStringLiteral("get"), gnomeInterface, key});
-    if (!process.waitForFinished(readTimeoutMs) || process.exitCode() != 0) {
-        process.kill();
-        process.waitForFinished(100);
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
 
 QString readXfconf(const QString &channel, const QString &property)
 {
@@ -244,7 +227,9 @@ void DesktopPalette::onXfconfPropertyChanged(const QDBusMessage &message)
 DesktopPalette::Readers DesktopPalette::desktopReaders()
 {
     Readers readers;
-    readers.gnomeColorScheme = [] { return readGsettings(QStringLiteral("color-scheme")); };
+    readers.gnomeColorScheme = [] {
+        return GSettings::get(gnomeInterface, QStringLiteral("color-scheme"));
+    };
     readers.xfceThemeName = [] { return readXfconf(xsettingsChannel, themeNameProperty); };
     readers.lxqtConfig = [] {
         return QStandardPaths::locate(QStandardPaths::GenericConfigLocation,

@@ -1,12 +1,13 @@
 #include "views/components/ReducedMotion.h"
 
+#include "views/components/GSettings.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 
 namespace {
@@ -56,19 +57,7 @@ std::optional<QVariant> readPortal(const QString &settingsNamespace, const QStri
 
 std::optional<bool> readGsettings()
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (program.isEmpty()) {
-        return std::nullopt;
-    }
-    QProcess process;
-    process.start(program, {QStringLiteral("get"), gnomeNamespace, gnomeKey});
-    if (!process.waitForFinished(1000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        process.kill();
-        process.waitForFinished(100);
-        return std::nullopt;
-    }
-    return ReducedMotion::parseGsettings(QString::fromUtf8(process.readAllStandardOutput()));
+    return ReducedMotion::parseGsettings(GSettings::get(gnomeNamespace, gnomeKey));
 }
 
 std::optional<bool> toBool(const QVariant &value)
