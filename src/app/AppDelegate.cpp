@@ -128,6 +128,10 @@ void AppDelegate::applicationDidFinishLaunching()
         },
         Qt::QueuedConnection);
 
+    //    What is mapped from files by now is what the idle program uses; what a window maps
+    //    later, the onboarding's included, goes again once it closes.
+    FreeMemory::rememberIdlePages();
+
     // 9. The onboarding window, until the user has finished it once. The tray icon is up by
     //    now, so the window never comes before the icon it introduces.
     m_onboardingMarker = std::make_unique<OnboardingMarker>(*m_store);

@@ -5,10 +5,11 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 MenuPopover::MenuPopover(QWidget *content, std::function<QWidget *()> focusTarget)
-    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), m_content(content),
+    : ReleasableWindow(nullptr, Qt::Popup | Qt::FramelessWindowHint), m_content(content),
       m_focusTarget(std::move(focusTarget))
 {
     setObjectName(QStringLiteral("MenuPopover"));
@@ -73,8 +74,12 @@ void MenuPopover::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     emit closed();
-    // What its painting used is free now; the heap would keep it until the next opening.
-    FreeMemory::giveBackLater();
+    // Closed it stays built, but its native window and backing store go (not in the middle of
+    // hiding it); what its painting used on the heap is given back with them.
+    QTimer::singleShot(0, this, [this] {
+        releaseNativeWindow();
+        FreeMemory::giveBack();
+    });
 }
 
 void MenuPopover::paintEvent(QPaintEvent *)

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "app/ReleasableWindow.h"
+
 #include <QWidget>
 #include <functional>
 
 /// The transient window the popover content lives in: frameless, a Qt::Popup, exactly the size
 /// of its content. It closes when the user clicks anywhere else or presses Esc, and its first
-/// control takes the keyboard as soon as it opens.
-class MenuPopover : public QWidget
+/// control takes the keyboard as soon as it opens. Its native window goes once it has closed.
+class MenuPopover : public ReleasableWindow<QWidget>
 {
     Q_OBJECT
 

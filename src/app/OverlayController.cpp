@@ -202,6 +202,9 @@ void OverlayController::hide()
         m_fade.stop();
         m_panel->hide();
         m_panel->setWindowOpacity(1.0);
+        // Between nudges the card keeps its widgets, not its native window: the next one makes
+        // a new window (and sets its input region again, in show()).
+        m_panel->releaseNativeWindow();
         FreeMemory::giveBackLater();
     });
 }

@@ -10,9 +10,9 @@
 #include <QWindow>
 
 OverlayPanel::OverlayPanel(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint |
-                          OverlayDesktop::floatingWindowFlags())
+    : ReleasableWindow(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                   Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint |
+                                   OverlayDesktop::floatingWindowFlags())
 {
     setObjectName(QStringLiteral("OverlayPanel"));
     // What a screen reader calls the window; the card has no title bar to show it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ReleasableWindow.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -11,7 +13,7 @@
 /// the keyboard, so that clicking the card leaves the user's editor focused. Dragging it by its
 /// background moves it; a drag ends with the release of the button (or when the pointer is taken
 /// away from it), and the card is then put back inside the screen's available area.
-class OverlayPanel : public QWidget
+class OverlayPanel : public ReleasableWindow<QWidget>
 {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include "app/ApplicationMode.h"
 #include "app/CloseShortcuts.h"
+#include "app/FreeMemory.h"
 #include "app/WindowPlacement.h"
 #include "views/ActivitiesSettingsView.h"
 #include "views/GeneralSettingsView.h"
@@ -20,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <array>
@@ -105,7 +107,7 @@ void SettingsWindowController::selectTab(Tab tab)
 
 void SettingsWindowController::buildWindow()
 {
-    m_window = std::make_unique<QMainWindow>();
+    m_window = std::make_unique<ReleasableWindow<QMainWindow>>();
     // Titled and closable; neither resizable (the size is fixed below) nor minimisable.
     m_window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                              Qt::WindowCloseButtonHint);
@@ -333,8 +335,14 @@ bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
                 event->ignore();
                 return true;
             }
-            // The window stays built; only the application goes back to the tray.
+            // The window stays built, so that its pages are as the user left them; only the
+            // application goes back to the tray, and the native window and its backing store
+            // go once the window is hidden.
             m_dependencies.mode.setMode(ApplicationMode::Mode::accessory);
+            QTimer::singleShot(0, m_window.get(), [this] {
+                m_window->releaseNativeWindow();
+                FreeMemory::giveBack();
+            });
             break;
         case QEvent::PaletteChange:
             updateIcons();

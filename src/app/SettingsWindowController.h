@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/ReleasableWindow.h"
+
 #include <QList>
+#include <QMainWindow>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -11,7 +14,6 @@ class Dialogs;
 class HookInstaller;
 class QAction;
 class QActionGroup;
-class QMainWindow;
 class QScrollArea;
 class QStackedWidget;
 class QToolBar;
@@ -21,7 +23,8 @@ class TriggerEngine;
 /// The settings window: the tabs "General", "Activities" and "Hooks" as checkable toolbar
 /// buttons over a stack of pages. The window is built on the first show() and kept when it is
 /// closed, so the pages keep their state (the Hooks tab's last outcome, the Activities tab's
-/// unsaved working copy); every later show() brings the same window to the front.
+/// unsaved working copy), but not its native window; every later show() brings the same window
+/// to the front.
 ///
 /// The window carries the selected tab's name as its title and takes the size of the selected
 /// page; the user cannot resize it. On a screen too small for the page (a 2x screen of 1080
@@ -97,7 +100,7 @@ private:
     bool settleUnsavedActivities();
 
     Dependencies m_dependencies;
-    std::unique_ptr<QMainWindow> m_window;
+    std::unique_ptr<ReleasableWindow<QMainWindow>> m_window;
     QToolBar *m_toolBar = nullptr;
     QActionGroup *m_tabGroup = nullptr;
     QStackedWidget *m_stack = nullptr;
