@@ -1,15 +1,13 @@
 #include "app/FreeMemory.h"
 
 #include <QTimer>
-#include <optional>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #if defined(Q_OS_LINUX)
 #include <QByteArray>
-#include <QFile>
-#include <QList>
+#include <cstdio>
 #include <fcntl.h>
 #include <map>
 #include <sys/mman.h>
@@ -20,9 +18,8 @@
 namespace {
 
 #if defined(Q_OS_LINUX)
-/// A mapping of a file that is never written through it (code, read-only data, a font, the
-/// ICU data) and holds no private copy of any of its pages: every resident page is the file's
-/// own page in the page cache, so unmapping one loses nothing.
+/// A mapping of a file that is never written through it: code, read-only data, a font, the
+/// ICU data.
 struct FileMapping
 {
     quintptr start = 0;
@@ -31,66 +28,46 @@ struct FileMapping
     quint64 offset = 0;
 };
 
-/// The read-only file mappings that have resident pages, from /proc/self/smaps.
+/// The read-only file mappings, from /proc/self/maps. Read line by line into one buffer: the
+/// whole text, split, would leave the heap larger than what it gives back.
 std::vector<FileMapping> readOnlyFileMappings()
 {
     std::vector<FileMapping> found;
-    QFile smaps(QStringLiteral("/proc/self/smaps"));
-    if (!smaps.open(QIODevice::ReadOnly)) {
+    std::FILE *maps = std::fopen("/proc/self/maps", "re");
+    if (!maps) {
         return found;
     }
-    std::optional<FileMapping> current;
-    bool resident = false;
-    bool privatePages = false;
-    const auto finish = [&] {
-        if (current && resident && !privatePages) {
-            found.push_back(*current);
+    // "start-end perms offset device inode path"
+    char line[4096];
+    while (std::fgets(line, sizeof line, maps)) {
+        unsigned long long start = 0;
+        unsigned long long end = 0;
+        unsigned long long offset = 0;
+        char perms[5] = {};
+        int pathAt = 0;
+        if (std::sscanf(line, "%llx-%llx %4s %llx %*s %*s %n", &start, &end, perms, &offset,
+                        &pathAt) < 4 ||
+            pathAt <= 0) {
+            continue;
         }
-        current.reset();
-        resident = false;
-        privatePages = false;
-    };
-    const auto kilobytes = [](const QByteArray &line) {
-        return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
-    };
-    for (const QByteArray &line : smaps.readAll().split('\n')) {
-        // A mapping's first line is "start-end perms offset device inode [path]"; the lines
-        // of its figures are "Name:   value kB".
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 5 && fields.at(1).size() == 4 && fields.at(0).contains('-') &&
-            !fields.at(0).endsWith(':')) {
-            finish();
-            const QByteArray &perms = fields.at(1);
-            const QByteArray path = fields.size() == 6 ? fields.at(5) : QByteArray();
-            if (perms.at(0) != 'r' || perms.at(1) != '-' || !path.startsWith('/') ||
-                path.startsWith("/dev/")) {
-                continue;
-            }
-            const QList<QByteArray> range = fields.at(0).split('-');
-            bool startRead = false;
-            bool endRead = false;
-            bool offsetRead = false;
-            FileMapping mapping{quintptr(range.at(0).toULongLong(&startRead, 16)),
-                                quintptr(range.value(1).toULongLong(&endRead, 16)), path,
-                                fields.at(2).toULongLong(&offsetRead, 16)};
-            if (startRead && endRead && offsetRead && mapping.end > mapping.start) {
-                current = mapping;
-            }
-        } else if (current) {
-            if (line.startsWith("Rss:")) {
-                resident = kilobytes(line) > 0;
-            } else if (line.startsWith("Anonymous:") || line.startsWith("Swap:")) {
-                privatePages = privatePages || kilobytes(line) > 0;
-            }
+        QByteArray path = QByteArray(line + pathAt).trimmed();
+        if (perms[0] != 'r' || perms[1] != '-' || !path.startsWith('/') ||
+            path.startsWith("/dev/") || path.endsWith("(deleted)") || end <= start) {
+            continue;
         }
+        found.push_back({quintptr(start), quintptr(end), std::move(path), offset});
     }
-    finish();
+    std::fclose(maps);
     return found;
 }
 
-/// Which of a mapping's pages are mapped into this process now, from /proc/self/pagemap.
+/// Which of a mapping's pages are the file's own pages mapped into this process now, from
+/// /proc/self/pagemap: present, and not a private copy (a page written before the mapping was
+/// made read-only, as relocations are; unmapping one would lose what was written).
 std::vector<bool> presentPages(int pagemap, const FileMapping &mapping, quintptr pageSize)
 {
+    constexpr int present = 63;
+    constexpr int fileOrShared = 61;
     const quintptr pages = (mapping.end - mapping.start) / pageSize;
     std::vector<quint64> entries(pages);
     const auto bytes = ssize_t(pages * sizeof(quint64));
@@ -98,11 +75,11 @@ std::vector<bool> presentPages(int pagemap, const FileMapping &mapping, quintptr
         bytes) {
         return {};
     }
-    std::vector<bool> present(pages);
+    std::vector<bool> result(pages);
     for (quintptr page = 0; page < pages; ++page) {
-        present[page] = (entries[page] >> 63) & 1;
+        result[page] = ((entries[page] >> present) & 1) && ((entries[page] >> fileOrShared) & 1);
     }
-    return present;
+    return result;
 }
 
 /// What was mapped when the launch settled, by file and offset (a library mapped again at
