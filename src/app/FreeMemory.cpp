@@ -82,7 +82,7 @@ std::vector<bool> presentPages(int pagemap, const FileMapping &mapping, quintptr
     return result;
 }
 
-/// What was mapped when the launch settled, by file and offset (a library mapped again at
+/// What was mapped at the end of the launch, by file and offset (a library mapped again at
 /// another address, after a plugin came and went, is the same file).
 using PageSet = std::map<std::pair<QByteArray, quint64>, std::vector<bool>>;
 
