@@ -260,6 +260,9 @@ void AgentsTest::commentedSettingsAgreeWithTheJsonEdits_data()
         << QByteArray("{\"hooks\": {\"Note\": [{\"hooks\": [{\"type\": \"command\", "
                       "\"\xEF\xBB\xBF"
                       "command\": \"'/old/brisklet-hook.sh' stop\"}]}]}}");
+    // Editors on Windows begin UTF-8 files with a byte order mark; the file's reader skips it.
+    QTest::newRow("a byte order mark before the object")
+        << QByteArray("\xEF\xBB\xBF{\"hooks\": {}}");
     QTest::newRow("comment markers in strings")
         << QByteArray("{\"a\": \"/* not */ // not\", \"hooks\": {} /* } */}");
 }
@@ -277,7 +280,8 @@ void AgentsTest::commentedSettingsAgreeWithTheJsonEdits()
     const HookCommand command{box.installer.scriptPath(), [&](const QString &event) {
                                   return box.installer.commandLine(event);
                               }};
-    QVERIFY(box.installer.install().isUpdated(AgentId::qwenCode));
+    const HookInstaller::Result result = box.installer.install();
+    QVERIFY2(result.isUpdated(AgentId::qwenCode), qPrintable(result.errors.join(u'\n')));
     const std::optional<QJsonObject> installed =
         JsoncText::parseObject(path, readBytes(path), &error);
     QVERIFY2(installed, qPrintable(error));

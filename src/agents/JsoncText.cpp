@@ -26,7 +26,11 @@ struct Node
 class Scanner
 {
 public:
-    explicit Scanner(const QByteArray &text) : m_text(text) {}
+    // A byte order mark before the value, as editors on Windows write one, is not part of it
+    // (the file's reader skips it too).
+    explicit Scanner(const QByteArray &text)
+        : m_text(text), m_pos(text.startsWith("\xEF\xBB\xBF") ? 3 : 0)
+    {}
 
     Node value()
     {
@@ -101,7 +105,7 @@ private:
     }
 
     const QByteArray &m_text;
-    qsizetype m_pos = 0;
+    qsizetype m_pos;
 };
 
 struct Edit

@@ -7,6 +7,8 @@
 #endif
 #if defined(Q_OS_LINUX)
 #include <QByteArray>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -69,15 +71,22 @@ std::vector<bool> presentPages(int pagemap, const FileMapping &mapping, quintptr
     constexpr int present = 63;
     constexpr int fileOrShared = 61;
     const quintptr pages = (mapping.end - mapping.start) / pageSize;
-    std::vector<quint64> entries(pages);
-    const auto bytes = ssize_t(pages * sizeof(quint64));
-    if (pread(pagemap, entries.data(), size_t(bytes), off_t(mapping.start / pageSize * 8)) !=
-        bytes) {
-        return {};
-    }
     std::vector<bool> result(pages);
-    for (quintptr page = 0; page < pages; ++page) {
-        result[page] = ((entries[page] >> present) & 1) && ((entries[page] >> fileOrShared) & 1);
+    // A few entries at a time: one buffer for a mapping of hundreds of megabytes (the locale
+    // archive) would raise the allocator's threshold for mapping large blocks of its own, and
+    // the heap would keep more afterwards.
+    std::array<quint64, 512> entries;
+    for (quintptr first = 0; first < pages; first += entries.size()) {
+        const quintptr count = std::min<quintptr>(entries.size(), pages - first);
+        const auto bytes = ssize_t(count * sizeof(quint64));
+        if (pread(pagemap, entries.data(), size_t(bytes),
+                  off_t((mapping.start / pageSize + first) * sizeof(quint64))) != bytes) {
+            return {};
+        }
+        for (quintptr entry = 0; entry < count; ++entry) {
+            result[first + entry] =
+                ((entries[entry] >> present) & 1) && ((entries[entry] >> fileOrShared) & 1);
+        }
     }
     return result;
 }
