@@ -6,7 +6,7 @@
 #include <malloc.h>
 #endif
 #if defined(Q_OS_LINUX)
-#include <QByteArray>
+#include <QByteArrayView>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -26,8 +26,15 @@ struct FileMapping
 {
     quintptr start = 0;
     quintptr end = 0;
-    QByteArray path;
-    quint64 offset = 0;
+    /// Which part of which file: the same after the file was mapped again elsewhere (a library
+    /// of a plugin that came and went).
+    struct Part
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        quint64 offset = 0;
+        auto operator<=>(const Part &) const = default;
+    } part;
 };
 
 /// The read-only file mappings, from /proc/self/maps. Read line by line into one buffer: the
@@ -45,19 +52,23 @@ std::vector<FileMapping> readOnlyFileMappings()
         unsigned long long start = 0;
         unsigned long long end = 0;
         unsigned long long offset = 0;
+        unsigned int major = 0;
+        unsigned int minor = 0;
+        unsigned long long inode = 0;
         char perms[5] = {};
         int pathAt = 0;
-        if (std::sscanf(line, "%llx-%llx %4s %llx %*s %*s %n", &start, &end, perms, &offset,
-                        &pathAt) < 4 ||
+        if (std::sscanf(line, "%llx-%llx %4s %llx %x:%x %llu %n", &start, &end, perms, &offset,
+                        &major, &minor, &inode, &pathAt) < 7 ||
             pathAt <= 0) {
             continue;
         }
-        QByteArray path = QByteArray(line + pathAt).trimmed();
+        const QByteArrayView path = QByteArrayView(line + pathAt).trimmed();
         if (perms[0] != 'r' || perms[1] != '-' || !path.startsWith('/') ||
             path.startsWith("/dev/") || path.endsWith("(deleted)") || end <= start) {
             continue;
         }
-        found.push_back({quintptr(start), quintptr(end), std::move(path), offset});
+        found.push_back(
+            {quintptr(start), quintptr(end), {(quint64(major) << 32) | minor, inode, offset}});
     }
     std::fclose(maps);
     return found;
@@ -91,9 +102,8 @@ std::vector<bool> presentPages(int pagemap, const FileMapping &mapping, quintptr
     return result;
 }
 
-/// What was mapped at the end of the launch, by file and offset (a library mapped again at
-/// another address, after a plugin came and went, is the same file).
-using PageSet = std::map<std::pair<QByteArray, quint64>, std::vector<bool>>;
+/// What was mapped at the end of the launch, by the part of the file mapped.
+using PageSet = std::map<FileMapping::Part, std::vector<bool>>;
 
 /// Like the mappings it describes, this belongs to the process as a whole.
 PageSet &idlePages()
@@ -123,7 +133,7 @@ void unmapPagesSinceIdle()
 {
     forEachMapping(
         [](const FileMapping &mapping, const std::vector<bool> &present, quintptr pageSize) {
-            const auto known = idlePages().find({mapping.path, mapping.offset});
+            const auto known = idlePages().find(mapping.part);
             const std::vector<bool> *before = known != idlePages().end() ? &known->second : nullptr;
             const auto keep = [&](size_t page) {
                 return !present[page] || (before && page < before->size() && (*before)[page]);
@@ -171,7 +181,10 @@ void FreeMemory::rememberIdlePages()
 #if defined(Q_OS_LINUX)
     idlePages().clear();
     forEachMapping([](const FileMapping &mapping, const std::vector<bool> &present, quintptr) {
-        idlePages()[{mapping.path, mapping.offset}] = present;
+        // A mapping without a page mapped has nothing to keep.
+        if (std::find(present.cbegin(), present.cend(), true) != present.cend()) {
+            idlePages()[mapping.part] = present;
+        }
     });
     idlePagesRemembered = true;
 #endif
