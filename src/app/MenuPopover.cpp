@@ -74,8 +74,8 @@ void MenuPopover::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     emit closed();
-    // Closed it stays built, but its native window and backing store go (not in the middle of
-    // hiding it); what its painting used on the heap is given back with them.
+    // Closed it stays built, but its native window goes (not in the middle of hiding it), and
+    // what its painting used is given back.
     QTimer::singleShot(0, this, [this] {
         releaseNativeWindow();
         FreeMemory::giveBack();

@@ -336,8 +336,8 @@ bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             // The window stays built, so that its pages are as the user left them; only the
-            // application goes back to the tray, and the native window and its backing store
-            // go once the window is hidden.
+            // application goes back to the tray, and the native window goes once the window is
+            // hidden.
             m_dependencies.mode.setMode(ApplicationMode::Mode::accessory);
             QTimer::singleShot(0, m_window.get(), [this] {
                 m_window->releaseNativeWindow();
