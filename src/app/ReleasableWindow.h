@@ -3,10 +3,11 @@
 #include <QWidget>
 
 /// A top-level window that can give its native window back while it is hidden. The widgets and
-/// what they hold stay; the next show makes a new native window at the same place, which costs
-/// a few milliseconds. A window that is kept built but shows only now and then (the popover, the
-/// card, the settings) holds nothing of the window system's between times, not even Qt's
-/// bookkeeping of a window that was once active, which grew with every activation.
+/// what they hold stay (Qt keeps the backing store too); the next show makes a new native window
+/// at the same place, which costs a few milliseconds. A window that is kept built but shows only
+/// now and then (the popover, the card, the settings) then holds no window of the window
+/// system's between times, nor Qt's bookkeeping of a window that was once active, which grew
+/// with every activation.
 template <typename Base> class ReleasableWindow : public Base
 {
 public:
