@@ -1,7 +1,8 @@
 // What one agent event costs the agent: the wall time of the installed hook command (the shell,
 // sh running the companion script, curl, and the answer of our LocalHTTPServer) against the
 // same curl request sent straight to a listener that answers nothing but the bytes of a health
-// answer. Prints medians and the ratio; the goal is a ratio of at most 1.1.
+// answer. Both go through a Unix socket, as the installed hooks do. Prints medians and the
+// ratio; the goal is a ratio of at most 1.1.
 
 #include "agents/HookEndpoint.h"
 #include "agents/HookInstaller.h"
@@ -10,14 +11,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
-#include <netinet/in.h>
+#include <cstring>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -27,24 +29,19 @@ namespace {
 constexpr int rounds = 200;
 const QByteArray eventJson = R"({"hook_event_name":"UserPromptSubmit","prompt":"Refactor"})";
 
-/// A loopback listener on its own thread: one read, then the 100 bytes of a health answer.
+/// A Unix-socket listener on its own thread: one read, then the 100 bytes of a health answer.
 class HealthOnlyListener
 {
 public:
-    HealthOnlyListener()
+    explicit HealthOnlyListener(const QString &path) : m_path(path)
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
         ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
         ::listen(m_fd, 64);
-        socklen_t length = sizeof address;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { serve(); });
     }
     ~HealthOnlyListener()
@@ -54,7 +51,7 @@ public:
         ::close(m_fd);
         m_thread.join();
     }
-    quint16 port() const { return m_port; }
+    QString path() const { return m_path; }
 
 private:
     void serve()
@@ -80,7 +77,7 @@ private:
     }
 
     int m_fd = -1;
-    quint16 m_port = 0;
+    QString m_path;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -108,11 +105,13 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-QStringList curlArguments(quint16 port, const QString &token)
+QStringList curlArguments(const QString &socketPath, const QString &token)
 {
     return {QStringLiteral("-sX"),
             QStringLiteral("POST"),
-            QStringLiteral("http://127.0.0.1:%1/event/start").arg(port),
+            QStringLiteral("--unix-socket"),
+            socketPath,
+            QStringLiteral("http://127.0.0.1/event/start"),
             QStringLiteral("-H"),
             QStringLiteral("X-Brisklet-Token: ") + token,
             QStringLiteral("--connect-timeout"),
@@ -130,7 +129,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QString token = QStringLiteral("9F1C2B7A-0D4E-4C1B-8A77-3E5D6F708192");
 
+    QTemporaryDir dir;
+    const QString socketPath =
+        dir.path() + QStringLiteral("/runtime/brisklet/") + LocalHTTPServer::socketFileName;
     LocalHTTPServer server(0, token);
+    server.setLocalSocketPath(socketPath);
     server.start();
     if (!server.isListening()) {
         std::fprintf(stderr, "server did not start: %s\n", qPrintable(server.lastError()));
@@ -138,10 +141,9 @@ int main(int argc, char **argv)
     }
     int events = 0;
     QObject::connect(&server, &LocalHTTPServer::eventReceived, &app, [&] { ++events; });
-    HealthOnlyListener baseline;
+    HealthOnlyListener baseline(dir.path() + QStringLiteral("/baseline.sock"));
 
-    // Two data folders, each with the script and an endpoint file naming one of the listeners.
-    QTemporaryDir dir;
+    // Two data folders, each with the script and an endpoint file naming one of the sockets.
     const QString home = dir.path() + QStringLiteral("/home");
     const QString toServer = dir.path() + QStringLiteral("/Brisklet");
     const QString toBaseline = dir.path() + QStringLiteral("/Baseline");
@@ -149,8 +151,8 @@ int main(int argc, char **argv)
     const HookInstaller baselineInstaller(home, toBaseline);
     installer.install();
     baselineInstaller.install();
-    HookEndpoint::write(toServer, token, server.listeningPort());
-    HookEndpoint::write(toBaseline, token, baseline.port());
+    HookEndpoint::writeSocket(toServer, token, socketPath);
+    HookEndpoint::writeSocket(toBaseline, token, baseline.path());
     const QString hook = installer.commandLine(QStringLiteral("start"));
     const QString hookToBaseline = baselineInstaller.commandLine(QStringLiteral("start"));
 
@@ -160,24 +162,23 @@ int main(int argc, char **argv)
     std::vector<double> curlServerMs;
     for (int i = 0; i < 5; ++i) { // warm caches
         runOnce(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), hook});
-        runOnce(QStringLiteral("curl"), curlArguments(baseline.port(), token));
+        runOnce(QStringLiteral("curl"), curlArguments(baseline.path(), token));
     }
     const int warmEvents = events;
     // Interleaved, so drifts of the machine touch every series alike.
     for (int i = 0; i < rounds; ++i) {
         hookMs.push_back(runOnce(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), hook}));
-        curlMs.push_back(runOnce(QStringLiteral("curl"), curlArguments(baseline.port(), token)));
+        curlMs.push_back(runOnce(QStringLiteral("curl"), curlArguments(baseline.path(), token)));
         hookBaselineMs.push_back(
             runOnce(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), hookToBaseline}));
-        curlServerMs.push_back(
-            runOnce(QStringLiteral("curl"), curlArguments(server.listeningPort(), token)));
+        curlServerMs.push_back(runOnce(QStringLiteral("curl"), curlArguments(socketPath, token)));
     }
     QCoreApplication::processEvents();
 
     const double hook50 = median(hookMs);
     const double curl50 = median(curlMs);
     const double ratio = hook50 / curl50;
-    std::printf("hook cost, %d rounds (median wall time)\n", rounds);
+    std::printf("hook cost over a Unix socket, %d rounds (median wall time)\n", rounds);
     std::printf("  installed hook command -> LocalHTTPServer : %7.2f ms\n", hook50);
     std::printf("  curl alone -> health-only listener        : %7.2f ms\n", curl50);
     std::printf("  installed hook command -> health-only     : %7.2f ms (shell and script)\n",
