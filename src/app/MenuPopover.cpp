@@ -1,11 +1,8 @@
 #include "app/MenuPopover.h"
 
-#include "app/FreeMemory.h"
-
 #include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 MenuPopover::MenuPopover(QWidget *content, std::function<QWidget *()> focusTarget)
@@ -74,12 +71,8 @@ void MenuPopover::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     emit closed();
-    // Closed it stays built, but its native window goes (not in the middle of hiding it), and
-    // what its painting used is given back.
-    QTimer::singleShot(0, this, [this] {
-        releaseNativeWindow();
-        FreeMemory::giveBack();
-    });
+    // Closed it stays built, but its native window goes.
+    releaseNativeWindowLater();
 }
 
 void MenuPopover::paintEvent(QPaintEvent *)

@@ -1,6 +1,5 @@
 #include "app/OverlayController.h"
 
-#include "app/FreeMemory.h"
 #include "app/NudgeNotification.h"
 #include "app/OverlayDesktop.h"
 #include "app/OverlayPanel.h"
@@ -204,8 +203,7 @@ void OverlayController::hide()
         m_panel->setWindowOpacity(1.0);
         // Between nudges the card keeps its widgets, not its native window: the next one makes
         // a new window (and sets its input region again, in show()).
-        m_panel->releaseNativeWindow();
-        FreeMemory::giveBackLater();
+        m_panel->releaseNativeWindowLater();
     });
 }
 

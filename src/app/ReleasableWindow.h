@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/FreeMemory.h"
+
+#include <QTimer>
 #include <QWidget>
 
 /// A top-level window that can give its native window back while it is hidden. The widgets and
@@ -19,5 +22,15 @@ public:
         if (!this->isVisible() && this->testAttribute(Qt::WA_WState_Created)) {
             this->destroy();
         }
+    }
+
+    /// Does so from the event loop (never in the middle of hiding the window), and gives back
+    /// what the window's painting used.
+    void releaseNativeWindowLater()
+    {
+        QTimer::singleShot(0, this, [this] {
+            releaseNativeWindow();
+            FreeMemory::giveBack();
+        });
     }
 };

@@ -2,7 +2,6 @@
 
 #include "app/ApplicationMode.h"
 #include "app/CloseShortcuts.h"
-#include "app/FreeMemory.h"
 #include "app/WindowPlacement.h"
 #include "views/ActivitiesSettingsView.h"
 #include "views/GeneralSettingsView.h"
@@ -21,7 +20,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <array>
@@ -339,10 +337,7 @@ bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
             // application goes back to the tray, and the native window goes once the window is
             // hidden.
             m_dependencies.mode.setMode(ApplicationMode::Mode::accessory);
-            QTimer::singleShot(0, m_window.get(), [this] {
-                m_window->releaseNativeWindow();
-                FreeMemory::giveBack();
-            });
+            m_window->releaseNativeWindowLater();
             break;
         case QEvent::PaletteChange:
             updateIcons();
